@@ -1,0 +1,29 @@
+#include "app/Station.h"
+
+#include <QApplication>
+
+#include "config/Fonts.h"
+#include "info/Info.h"
+#include "info/InfoRes.h"
+#include "monitor/Hoofd.h"
+#include "monitor/Tabel.h"
+#include "settings/Instellingen.h"
+#include "simulation/Sim.h"
+
+void InitApplication() {
+    QApplication::setApplicationName("Toravel");
+    QApplication::setApplicationDisplayName("Skid Morvandel DB");
+    config::InstallFontSubstitutes();
+    QApplication::setFont(config::PixelFont("MS Sans Serif", 11));
+}
+
+Station::Station() {
+    HoofdForm = std::make_unique<THoofdForm>();
+    InstelForm = std::make_unique<TInstelForm>();
+    InfoForm = std::make_unique<TInfoForm>();
+    InfoResForm = std::make_unique<TInfoResForm>();
+    SimForm = std::make_unique<TSimForm>();
+    HoofdForm->attachWindows(InstelForm.get(), InfoForm.get(), InfoResForm.get(), SimForm.get());
+}
+
+Station::~Station() = default;

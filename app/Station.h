@@ -1,0 +1,25 @@
+// Creates the station's windows in their fixed order and wires the main window's
+// commands to them.
+#pragma once
+
+#include <memory>
+
+class THoofdForm;
+class TInstelForm;
+class TInfoForm;
+class TInfoResForm;
+class TSimForm;
+
+struct Station {
+    std::unique_ptr<THoofdForm> HoofdForm;
+    std::unique_ptr<TInstelForm> InstelForm;
+    std::unique_ptr<TInfoForm> InfoForm;
+    std::unique_ptr<TInfoResForm> InfoResForm;
+    std::unique_ptr<TSimForm> SimForm;
+
+    Station();
+    ~Station();
+};
+
+// Application-wide set-up before any window: title, fonts, event texts.
+void InitApplication();

@@ -1,0 +1,13 @@
+// Toravel: operator and simulation station for the Morvandel wastewater-treatment skid.
+#include <QApplication>
+
+#include "app/Station.h"
+#include "monitor/Hoofd.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    InitApplication();
+    Station station;
+    station.HoofdForm->show();
+    return app.exec();
+}

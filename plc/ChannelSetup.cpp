@@ -1,0 +1,88 @@
+#include "plc/ChannelSetup.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <cstring>
+
+namespace plc {
+
+uint32_t EffectiveTimeoutMs(const PcdChanSetup& s) {
+    return s.TimeoutMs ? s.TimeoutMs : kDefaultTimeoutMs;
+}
+uint32_t EffectiveTcpPort(const PcdChanSetup& s) { return s.TcpPort ? s.TcpPort : kDefaultTcpPort; }
+uint32_t EffectiveUnitId(const PcdChanSetup& s) { return s.UnitId ? s.UnitId : kDefaultUnitId; }
+uint32_t EffectiveBaudrate(const PcdChanSetup& s) {
+    return s.Baudrate ? s.Baudrate : kDefaultBaudrate;
+}
+char EffectiveParity(const PcdChanSetup& s) { return s.Parity ? s.Parity : 'E'; }
+int EffectiveDataBits(const PcdChanSetup& s) { return s.DataBits ? s.DataBits : 8; }
+int EffectiveStopBits(const PcdChanSetup& s) { return s.StopBits ? s.StopBits : 1; }
+
+std::string HostOf(const PcdChanSetup& s) { return std::string(s.Host, strnlen(s.Host, sizeof s.Host)); }
+std::string DeviceOf(const PcdChanSetup& s) {
+    return std::string(s.Device, strnlen(s.Device, sizeof s.Device));
+}
+
+bool SetTextField(char* field, size_t size, const std::string& text) {
+    const size_t n = std::min(text.size(), size - 1);
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), n);
+    return n == text.size();
+}
+
+std::string CheckSetup(const PcdChanSetup& s) {
+    const uint32_t timeout = EffectiveTimeoutMs(s);
+    if (timeout < 50 || timeout > 60000)
+        return "The response timeout must lie between 50 and 60000 ms.";
+    switch (s.Driver) {
+        case PCD_DRIVER_SIMULATED: return {};
+        case PCD_DRIVER_MODBUS_TCP:
+            if (HostOf(s).empty()) return "Enter the PLC's host name or IP address.";
+            if (EffectiveTcpPort(s) > 65535) return "The TCP port must lie between 1 and 65535.";
+            break;
+        case PCD_DRIVER_MODBUS_RTU: {
+            if (DeviceOf(s).empty()) return "Enter the serial device, for example /dev/ttyUSB0.";
+            const uint32_t baud = EffectiveBaudrate(s);
+            if (baud < 300 || baud > 921600)
+                return "The baud rate must lie between 300 and 921600.";
+            const char parity = EffectiveParity(s);
+            if (parity != 'N' && parity != 'E' && parity != 'O')
+                return "Parity must be None, Even or Odd.";
+            if (EffectiveDataBits(s) != 7 && EffectiveDataBits(s) != 8)
+                return "Data bits must be 7 or 8.";
+            if (EffectiveStopBits(s) != 1 && EffectiveStopBits(s) != 2)
+                return "Stop bits must be 1 or 2.";
+            break;
+        }
+        default: return "Unknown driver in the channel setup.";
+    }
+    if (EffectiveUnitId(s) > 247) return "The unit id must lie between 1 and 247.";
+    return {};
+}
+
+std::string PortName(const PcdChanSetup& s) {
+    switch (s.Driver) {
+        case PCD_DRIVER_SIMULATED: return "Built-in skid";
+        case PCD_DRIVER_MODBUS_TCP:
+            return "TCP " + HostOf(s) + ":" + std::to_string(EffectiveTcpPort(s));
+        case PCD_DRIVER_MODBUS_RTU:
+            return DeviceOf(s) + " " + std::to_string(EffectiveDataBits(s)) +
+                   EffectiveParity(s) + std::to_string(EffectiveStopBits(s));
+        default: return "Unknown";
+    }
+}
+
+std::string BaudrateName(const PcdChanSetup& s) {
+    if (s.Driver == PCD_DRIVER_MODBUS_RTU) return std::to_string(EffectiveBaudrate(s));
+    return "-";
+}
+
+std::string SetupFilePath(const char* iniFile) {
+    const QString name = QString::fromUtf8(iniFile);
+    if (QDir::isAbsolutePath(name)) return name.toStdString();
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Toravel";
+    return (dir + "/" + name).toStdString();
+}
+
+}  // namespace plc

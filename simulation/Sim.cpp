@@ -1,0 +1,3 @@
+#include "simulation/Sim.h"
+
+TSimForm::TSimForm(QWidget* parent) : QWidget(parent, Qt::Window) {}

@@ -1,0 +1,69 @@
+// A scripted PLC behind the library's driver interface. While one exists, every channel
+// the station opens talks to it: tests read the calls it received and make any call
+// fail or return any value.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plc/PcdTypes.h"
+
+namespace fake {
+
+struct Call {
+    std::string op;  // "RdRTC", "WrRTC", "RdIOF", "WrOF", "Run", "Stop", "Restart",
+                     // "Clear", "RdClock", "WrClock", "Close"
+    int address = 0;
+    int count = 0;
+    std::string data;  // flags written, registers written as "v1,v2,..", media, mode
+    bool operator==(const Call&) const = default;
+};
+
+class FakePlc {
+public:
+    FakePlc();
+    ~FakePlc();
+    FakePlc(const FakePlc&) = delete;
+    FakePlc& operator=(const FakePlc&) = delete;
+
+    // Memory. Flags not set read as '0'; registers not set read as 0.
+    std::map<int, int32_t> registers;
+    std::map<int, char> flags;
+    PcdClock clock{2026, 12, 12, 8, 30, 0};
+    bool running = true;
+
+    // Every call the station's links made, in order.
+    std::vector<Call> calls;
+    // Calls of one kind only ("RdRTC", ...), or reads and writes only.
+    std::vector<Call> callsOf(const std::string& op) const;
+    std::vector<Call> transfers() const;
+    void clearCalls() { calls.clear(); }
+
+    // Scripting.
+    PcdResult connectResult = PCD_OK;
+    // A connect that the driver accepts but whose link never reports open.
+    bool connectButNotOpen = false;
+    // Make op at address fail with code until healed ("RdRTC", 100).
+    void fail(const std::string& op, int address, PcdResult code) { failures_[{op, address}] = code; }
+    void heal(const std::string& op, int address) { failures_.erase({op, address}); }
+    // Writes are answered with success and thrown away.
+    bool ignoreWrites = false;
+    PcdResult disconnectResult = PCD_OK;
+    // The open link closes itself, as after a broken cable.
+    void dropLink() { linkOpen_ = false; }
+    int connects = 0;
+
+    // Used by the fake link.
+    PcdResult failureFor(const std::string& op, int address) const;
+    bool linkOpen_ = false;
+
+private:
+    std::map<std::pair<std::string, int>, PcdResult> failures_;
+};
+
+// Helpers for building flag blocks in tests: "1010" -> flags at address.. set/cleared.
+void SetFlags(FakePlc& plc, int address, const std::string& chars);
+
+}  // namespace fake
