@@ -33,10 +33,12 @@ RegistryIni::RegistryIni(const QString& key) {
 #endif
 }
 
-RegistryIni::~RegistryIni() { close(); }
+RegistryIni::~RegistryIni() {
+    close();
+}
 
-bool RegistryIni::readString(const QString& section, const QString& ident,
-                             const QString& fallback, QString& out, InvalidDataType* error) {
+bool RegistryIni::readString(const QString& section, const QString& ident, const QString& fallback,
+                             QString& out, InvalidDataType* error) {
     const QString name = section + "/" + ident;
     if (!settings_->contains(name)) {
         out = fallback;

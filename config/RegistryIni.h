@@ -20,7 +20,7 @@ struct InvalidDataType {
 };
 
 class RegistryIni {
-public:
+  public:
     // Opening a key creates it when it is missing.
     explicit RegistryIni(const QString& key);
     ~RegistryIni();
@@ -42,7 +42,7 @@ public:
     // Where a key lives on this system (the INI file path, or the registry path).
     static QString location(const QString& key);
 
-private:
+  private:
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -1,3 +1,5 @@
 #include "info/Info.h"
 
-TInfoForm::TInfoForm(QWidget* parent) : QWidget(parent, Qt::Window) { setWindowTitle("Info"); }
+TInfoForm::TInfoForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle("Info");
+}

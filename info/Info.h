@@ -5,6 +5,6 @@
 
 class TInfoForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TInfoForm(QWidget* parent = nullptr);
 };

@@ -5,6 +5,6 @@
 
 class TInfoResForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TInfoResForm(QWidget* parent = nullptr);
 };

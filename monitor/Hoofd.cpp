@@ -17,6 +17,7 @@
 #include "monitor/ToolbarIcons.h"
 #include "plc/Connect.h"
 #include "plc/Pcd.h"
+#include "plc/ResourceMap.h"
 
 namespace {
 constexpr const char* kDefaultDataDir = "C:\\Skid\\";
@@ -223,9 +224,13 @@ void THoofdForm::Exit1Click() {
     QCoreApplication::exit(0);
 }
 
-void THoofdForm::Online1Click() { MaakVerbinding(); }
+void THoofdForm::Online1Click() {
+    MaakVerbinding();
+}
 
-void THoofdForm::Offline1Click() { VerbrVerbinding(); }
+void THoofdForm::Offline1Click() {
+    VerbrVerbinding();
+}
 
 void THoofdForm::ConnectionSettingsClick() {
     EditChannelSetup(this, StatusText);
@@ -244,7 +249,8 @@ void THoofdForm::MaakVerbinding() {
             panels_[2]->setText("Run time interval = 1 sec");
         }
         int32_t local[kRegBufferSize] = {};
-        LastResult = PcdRdRTC(ChannelHandle, PCD_MEDIA_REGISTER, 10, 1, local);
+        LastResult = PcdRdRTC(ChannelHandle, plc::blocks::SkidNumber.media,
+                              plc::blocks::SkidNumber.first, plc::blocks::SkidNumber.count, local);
         if (LastResult == PCD_OK) {
             const unsigned skid = static_cast<uint32_t>(local[0]) & 0xFFFFu;
             panels_[1]->setText(QString("Skid=%1").arg(skid));
@@ -264,19 +270,29 @@ void THoofdForm::VerbrVerbinding() {
 }
 
 MenuActTargets THoofdForm::menuActTargets() const {
-    return {SBCon,  SBdiscon,     SBVerbOpties, Online1,  Offline1, ConnectionSettings,
-            SBSim,  SimulatieUit, SimulatieAan, panels_[3]};
+    return {SBCon, SBdiscon,     SBVerbOpties, Online1,   Offline1, ConnectionSettings,
+            SBSim, SimulatieUit, SimulatieAan, panels_[3]};
 }
 
-void THoofdForm::MenuAct() { ApplyMenuAct(menuActTargets(), IsOnline()); }
+void THoofdForm::MenuAct() {
+    ApplyMenuAct(menuActTargets(), IsOnline());
+}
 
-void THoofdForm::Instellingen1Click() { ShowAndRaise(settingsForm_); }
+void THoofdForm::Instellingen1Click() {
+    ShowAndRaise(settingsForm_);
+}
 
-void THoofdForm::SBInstelClick() { ShowAndRaise(settingsForm_); }
+void THoofdForm::SBInstelClick() {
+    ShowAndRaise(settingsForm_);
+}
 
-void THoofdForm::if1Click() { ShowAndRaise(aboutForm_); }
+void THoofdForm::if1Click() {
+    ShowAndRaise(aboutForm_);
+}
 
-void THoofdForm::ResoursesClick() { ShowAndRaise(resourcesForm_); }
+void THoofdForm::ResoursesClick() {
+    ShowAndRaise(resourcesForm_);
+}
 
 void THoofdForm::SBSimClick() {
     if (SimAllowed) ShowAndRaise(simForm_);

@@ -13,7 +13,7 @@ class ProcessPicture;
 
 class THoofdForm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit THoofdForm(QWidget* parent = nullptr);
 
     // The windows that the menu and toolbar commands show (created after this one).
@@ -75,10 +75,10 @@ public:
     QTimer* Timer1;
     ProcessPicture* Panel1;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void buildMenu();
     void buildToolBar();
     void buildStatusBar();

@@ -1,10 +1,90 @@
 // The poll tick, the simulation switch and the alarm reset of the main window.
-#include "monitor/Hoofd.h"
+#include <QAction>
+#include <QLabel>
 
-void THoofdForm::Timer1Timer() {}
-void THoofdForm::SetToolBar() {}
-void THoofdForm::SimulatieUitClick() {}
-void THoofdForm::SimulatieAanClick() {}
-void THoofdForm::WrFlag(int, uint8_t) {}
-void THoofdForm::P105MouseDown() {}
-void THoofdForm::P105MouseUp() {}
+#include "monitor/Hoofd.h"
+#include "monitor/ProcessPicture.h"
+#include "plc/Connect.h"
+#include "plc/Pcd.h"
+#include "plc/ResourceMap.h"
+
+namespace {
+
+PcdResult ReadRegisters(const plc::Block& block) {
+    return PcdRdRTC(ChannelHandle, block.media, block.first, block.count, RegBuffer);
+}
+
+PcdResult ReadFlags(const plc::Block& block, char* buffer) {
+    return PcdRdIOF(ChannelHandle, block.media, block.first, block.count, buffer);
+}
+
+}  // namespace
+
+void THoofdForm::Timer1Timer() {
+    try {
+        if (!IsOnline()) {
+            WasOnline = false;
+            Panel1->showOfflineLook();
+            return;
+        }
+        if (!WasOnline) {
+            WasOnline = true;
+            SetToolBar();
+        }
+        // Each block goes to the picture as soon as it has arrived; a block that fails
+        // leaves its elements as they were and the tick goes on with the next read.
+        char outputs[plc::blocks::Equipment.count + 1] = {};
+        char eight[8 + 1] = {};
+        char status[plc::blocks::Status.count + 1] = {};
+
+        if (ReadRegisters(plc::blocks::Values) == PCD_OK) Panel1->updateValues(RegBuffer);
+        if (ReadFlags(plc::blocks::Equipment, outputs) == PCD_OK) Panel1->updateEquipment(outputs);
+        if (ReadFlags(plc::blocks::ControlSwitches, eight) == PCD_OK)
+            Panel1->updateControlSwitches(eight);
+        if (ReadFlags(plc::blocks::LevelSwitches, eight) == PCD_OK)
+            Panel1->updateLevelSwitches(eight, SimActive);
+        if (SimActive && ReadRegisters(plc::blocks::SimulatedLevels) == PCD_OK)
+            Panel1->updateSimulatedLevels(RegBuffer);
+        if (ReadFlags(plc::blocks::Card3, eight) == PCD_OK) Panel1->updateHighHigh(eight);
+        if (ReadFlags(plc::blocks::Status, status) == PCD_OK) Panel1->updateStatus(status);
+    } catch (...) {
+        // A tick never takes the station down; the next tick reads again.
+    }
+}
+
+void THoofdForm::SetToolBar() {
+    if (!IsOnline()) return;
+    char mode[2] = {};
+    LastResult = ReadFlags(plc::blocks::SimulationMode, mode);
+    if (LastResult != PCD_OK) return;
+    SimActive = mode[0] == '1';
+    SimulatieUit->setVisible(!SimActive);
+    SimulatieAan->setVisible(SimActive);
+    panel(3)->setText(SimActive ? "Simulatie is AAN" : "Simulatie is UIT");
+}
+
+void THoofdForm::SimulatieUitClick() {
+    PcdWrOF(ChannelHandle, plc::blocks::SimulationMode.media, plc::blocks::SimulationMode.first, 1,
+            "1");
+    SetToolBar();
+}
+
+void THoofdForm::SimulatieAanClick() {
+    PcdWrOF(ChannelHandle, plc::blocks::SimulationMode.media, plc::blocks::SimulationMode.first, 1,
+            "0");
+    SetToolBar();
+}
+
+void THoofdForm::WrFlag(int address, uint8_t value) {
+    if (!IsOnline()) return;
+    PcdWrOF(ChannelHandle, PCD_MEDIA_FLAG, address, 1, value == 1 ? "1" : "0");
+}
+
+// The alarm light is a momentary push button: F615 is "1" while it is held.
+void THoofdForm::P105MouseDown() {
+    WrFlag(plc::blocks::AlarmReset.first, 1);
+}
+
+void THoofdForm::P105MouseUp() {
+    WrFlag(plc::blocks::AlarmReset.first, 0);
+}

@@ -12,7 +12,9 @@ ProcessPicture::ProcessPicture(QWidget* parent) : QWidget(parent) {
     alarmLight_->setGeometry(208, 24, 49, 17);
 }
 
-bool ProcessPicture::loadClip(const QString&) { return true; }
+bool ProcessPicture::loadClip(const QString&) {
+    return true;
+}
 void ProcessPicture::updateValues(const int32_t*) {}
 void ProcessPicture::updateEquipment(const char*) {}
 void ProcessPicture::updateControlSwitches(const char*) {}

@@ -9,16 +9,28 @@ namespace plc {
 uint32_t EffectiveTimeoutMs(const PcdChanSetup& s) {
     return s.TimeoutMs ? s.TimeoutMs : kDefaultTimeoutMs;
 }
-uint32_t EffectiveTcpPort(const PcdChanSetup& s) { return s.TcpPort ? s.TcpPort : kDefaultTcpPort; }
-uint32_t EffectiveUnitId(const PcdChanSetup& s) { return s.UnitId ? s.UnitId : kDefaultUnitId; }
+uint32_t EffectiveTcpPort(const PcdChanSetup& s) {
+    return s.TcpPort ? s.TcpPort : kDefaultTcpPort;
+}
+uint32_t EffectiveUnitId(const PcdChanSetup& s) {
+    return s.UnitId ? s.UnitId : kDefaultUnitId;
+}
 uint32_t EffectiveBaudrate(const PcdChanSetup& s) {
     return s.Baudrate ? s.Baudrate : kDefaultBaudrate;
 }
-char EffectiveParity(const PcdChanSetup& s) { return s.Parity ? s.Parity : 'E'; }
-int EffectiveDataBits(const PcdChanSetup& s) { return s.DataBits ? s.DataBits : 8; }
-int EffectiveStopBits(const PcdChanSetup& s) { return s.StopBits ? s.StopBits : 1; }
+char EffectiveParity(const PcdChanSetup& s) {
+    return s.Parity ? s.Parity : 'E';
+}
+int EffectiveDataBits(const PcdChanSetup& s) {
+    return s.DataBits ? s.DataBits : 8;
+}
+int EffectiveStopBits(const PcdChanSetup& s) {
+    return s.StopBits ? s.StopBits : 1;
+}
 
-std::string HostOf(const PcdChanSetup& s) { return std::string(s.Host, strnlen(s.Host, sizeof s.Host)); }
+std::string HostOf(const PcdChanSetup& s) {
+    return std::string(s.Host, strnlen(s.Host, sizeof s.Host));
+}
 std::string DeviceOf(const PcdChanSetup& s) {
     return std::string(s.Device, strnlen(s.Device, sizeof s.Device));
 }
@@ -35,7 +47,8 @@ std::string CheckSetup(const PcdChanSetup& s) {
     if (timeout < 50 || timeout > 60000)
         return "The response timeout must lie between 50 and 60000 ms.";
     switch (s.Driver) {
-        case PCD_DRIVER_SIMULATED: return {};
+        case PCD_DRIVER_SIMULATED:
+            return {};
         case PCD_DRIVER_MODBUS_TCP:
             if (HostOf(s).empty()) return "Enter the PLC's host name or IP address.";
             if (EffectiveTcpPort(s) > 65535) return "The TCP port must lie between 1 and 65535.";
@@ -54,7 +67,8 @@ std::string CheckSetup(const PcdChanSetup& s) {
                 return "Stop bits must be 1 or 2.";
             break;
         }
-        default: return "Unknown driver in the channel setup.";
+        default:
+            return "Unknown driver in the channel setup.";
     }
     if (EffectiveUnitId(s) > 247) return "The unit id must lie between 1 and 247.";
     return {};
@@ -62,13 +76,15 @@ std::string CheckSetup(const PcdChanSetup& s) {
 
 std::string PortName(const PcdChanSetup& s) {
     switch (s.Driver) {
-        case PCD_DRIVER_SIMULATED: return "Built-in skid";
+        case PCD_DRIVER_SIMULATED:
+            return "Built-in skid";
         case PCD_DRIVER_MODBUS_TCP:
             return "TCP " + HostOf(s) + ":" + std::to_string(EffectiveTcpPort(s));
         case PCD_DRIVER_MODBUS_RTU:
-            return DeviceOf(s) + " " + std::to_string(EffectiveDataBits(s)) +
-                   EffectiveParity(s) + std::to_string(EffectiveStopBits(s));
-        default: return "Unknown";
+            return DeviceOf(s) + " " + std::to_string(EffectiveDataBits(s)) + EffectiveParity(s) +
+                   std::to_string(EffectiveStopBits(s));
+        default:
+            return "Unknown";
     }
 }
 

@@ -22,7 +22,7 @@ QDateTime ToDateTime(const PcdClock& c) {
 }
 
 PcdClock ToPcdClock(const QDateTime& t) {
-    return {t.date().year(), t.date().month(), t.date().day(),
+    return {t.date().year(), t.date().month(),  t.date().day(),
             t.time().hour(), t.time().minute(), t.time().second()};
 }
 
@@ -91,9 +91,13 @@ void ClockDialog::write(const QDateTime& when) {
     refresh();
 }
 
-void ClockDialog::setToPcTime() { write(QDateTime::currentDateTime()); }
+void ClockDialog::setToPcTime() {
+    write(QDateTime::currentDateTime());
+}
 
-void ClockDialog::setToChosenTime() { write(chosen_->dateTime()); }
+void ClockDialog::setToChosenTime() {
+    write(chosen_->dateTime());
+}
 
 }  // namespace plc
 

@@ -17,7 +17,7 @@ PcdClock ToPcdClock(const QDateTime& dateTime);
 
 class ClockDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     ClockDialog(PcdHandle handle, QWidget* parent);
     // Result of the last set, PCD_OK if nothing was set.
     PcdResult lastResult() const { return lastResult_; }
@@ -26,7 +26,7 @@ public:
     void setToPcTime();
     void setToChosenTime();
 
-private:
+  private:
     void write(const QDateTime& when);
 
     PcdHandle handle_;

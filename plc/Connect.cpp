@@ -10,7 +10,9 @@ PcdHandle ChannelHandle = 0;
 PcdResult LastResult = 0;
 int32_t RegBuffer[kRegBufferSize] = {};
 
-void LoadChannelSetup() { PcdRdChanSetupFromIni(kSetupFile, kSetupName, &ChannelSetup); }
+void LoadChannelSetup() {
+    PcdRdChanSetupFromIni(kSetupFile, kSetupName, &ChannelSetup);
+}
 
 bool IsOnline() {
     const PcdResult result = PcdGetOpenData(ChannelHandle, &ChannelSetup);
@@ -32,8 +34,8 @@ void OpenChannel(QWidget* parent, QString& statusText) {
     char baud[32] = {};
     PcdGetPortName(&ChannelSetup, port, sizeof port);
     PcdGetBaudrateName(&ChannelSetup, baud, sizeof baud);
-    statusText += QString("   ") + QString::fromLatin1(port) + ", " + QString::fromLatin1(baud) +
-                  " bps";
+    statusText +=
+        QString("   ") + QString::fromLatin1(port) + ", " + QString::fromLatin1(baud) + " bps";
 }
 
 namespace {

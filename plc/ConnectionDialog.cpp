@@ -167,8 +167,7 @@ void ConnectionDialog::accept() {
         return;
     }
     if (host_->text().trimmed().toUtf8().size() >= static_cast<qsizetype>(sizeof edited.Host) ||
-        device_->text().trimmed().toUtf8().size() >=
-            static_cast<qsizetype>(sizeof edited.Device)) {
+        device_->text().trimmed().toUtf8().size() >= static_cast<qsizetype>(sizeof edited.Device)) {
         QMessageBox::warning(this, windowTitle(), "The host or device name is too long.");
         return;
     }

@@ -15,14 +15,14 @@ namespace plc {
 
 class ConnectionDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     ConnectionDialog(QWidget* parent, const PcdChanSetup& setup);
     // The setup as edited; valid after the dialog was accepted.
     const PcdChanSetup& setup() const { return setup_; }
 
     void accept() override;
 
-private:
+  private:
     PcdChanSetup collect() const;
 
     PcdChanSetup setup_;

@@ -28,7 +28,9 @@ void RegisterDriver(PcdDriverKind kind, DriverFactory factory) {
     Table().byKind[kind] = std::move(factory);
 }
 
-void SetDriverOverride(DriverFactory factory) { Table().override = std::move(factory); }
+void SetDriverOverride(DriverFactory factory) {
+    Table().override = std::move(factory);
+}
 
 PcdResult OpenLink(const PcdChanSetup& setup, std::unique_ptr<PlcLink>& link) {
     DriverTable& table = Table();

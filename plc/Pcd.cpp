@@ -143,30 +143,54 @@ PcdResult PcdGetBaudrateName(const PcdChanSetup* setup, char* buffer, int32_t si
 
 const char* PcdMessage(PcdResult code) {
     switch (code) {
-        case PCD_OK: return "OK";
-        case PCD_ERR_BAD_HANDLE: return "Invalid channel handle";
-        case PCD_ERR_NOT_OPEN: return "Channel is not open";
-        case PCD_ERR_ALREADY_OPEN: return "Channel is already open";
-        case PCD_ERR_BAD_ARGUMENT: return "Invalid argument";
-        case PCD_ERR_BAD_MEDIA: return "Invalid media type";
-        case PCD_ERR_ADDRESS: return "Address out of range";
-        case PCD_ERR_NO_DRIVER: return "Driver not available";
-        case PCD_ERR_SETUP_NOT_FOUND: return "Setup not found, defaults used";
-        case PCD_ERR_SETUP_DAMAGED: return "Setup file damaged, defaults used";
-        case PCD_ERR_SETUP_WRITE: return "Setup file could not be written";
-        case PCD_ERR_CONNECT: return "PLC not reachable";
-        case PCD_ERR_TIMEOUT: return "No response from PLC (timeout), channel closed";
-        case PCD_ERR_LINK_LOST: return "Connection to PLC lost, channel closed";
-        case PCD_ERR_BAD_REPLY: return "Invalid response from PLC, channel closed";
-        case PCD_ERR_NOT_SUPPORTED: return "Command not supported by the PLC";
-        case PCD_ERR_PLC_BUSY: return "PLC refused the command";
-        case PCD_ERR_MB_ILLEGAL_FUNCTION: return "PLC exception: illegal function";
-        case PCD_ERR_MB_ILLEGAL_ADDRESS: return "PLC exception: illegal data address";
-        case PCD_ERR_MB_ILLEGAL_VALUE: return "PLC exception: illegal data value";
-        case PCD_ERR_MB_DEVICE_FAILURE: return "PLC exception: device failure";
-        case PCD_ERR_MB_EXCEPTION: return "PLC exception: unexpected exception code";
-        case PCD_ERR_INTERNAL: return "Internal library error";
-        default: return "Unknown error code";
+        case PCD_OK:
+            return "OK";
+        case PCD_ERR_BAD_HANDLE:
+            return "Invalid channel handle";
+        case PCD_ERR_NOT_OPEN:
+            return "Channel is not open";
+        case PCD_ERR_ALREADY_OPEN:
+            return "Channel is already open";
+        case PCD_ERR_BAD_ARGUMENT:
+            return "Invalid argument";
+        case PCD_ERR_BAD_MEDIA:
+            return "Invalid media type";
+        case PCD_ERR_ADDRESS:
+            return "Address out of range";
+        case PCD_ERR_NO_DRIVER:
+            return "Driver not available";
+        case PCD_ERR_SETUP_NOT_FOUND:
+            return "Setup not found, defaults used";
+        case PCD_ERR_SETUP_DAMAGED:
+            return "Setup file damaged, defaults used";
+        case PCD_ERR_SETUP_WRITE:
+            return "Setup file could not be written";
+        case PCD_ERR_CONNECT:
+            return "PLC not reachable";
+        case PCD_ERR_TIMEOUT:
+            return "No response from PLC (timeout), channel closed";
+        case PCD_ERR_LINK_LOST:
+            return "Connection to PLC lost, channel closed";
+        case PCD_ERR_BAD_REPLY:
+            return "Invalid response from PLC, channel closed";
+        case PCD_ERR_NOT_SUPPORTED:
+            return "Command not supported by the PLC";
+        case PCD_ERR_PLC_BUSY:
+            return "PLC refused the command";
+        case PCD_ERR_MB_ILLEGAL_FUNCTION:
+            return "PLC exception: illegal function";
+        case PCD_ERR_MB_ILLEGAL_ADDRESS:
+            return "PLC exception: illegal data address";
+        case PCD_ERR_MB_ILLEGAL_VALUE:
+            return "PLC exception: illegal data value";
+        case PCD_ERR_MB_DEVICE_FAILURE:
+            return "PLC exception: device failure";
+        case PCD_ERR_MB_EXCEPTION:
+            return "PLC exception: unexpected exception code";
+        case PCD_ERR_INTERNAL:
+            return "Internal library error";
+        default:
+            return "Unknown error code";
     }
 }
 
@@ -175,7 +199,8 @@ PcdResult PcdRdRTC(PcdHandle handle, int32_t media, int32_t address, int32_t cou
     const PcdResult check =
         CheckBlock(media, PCD_MEDIA_REGISTER, address, count, kMaxRegisterBlock, buffer);
     if (check != PCD_OK) return check;
-    return WithLink(handle, [&](plc::PlcLink& l) { return l.readRegisters(address, count, buffer); });
+    return WithLink(handle,
+                    [&](plc::PlcLink& l) { return l.readRegisters(address, count, buffer); });
 }
 
 PcdResult PcdWrRTC(PcdHandle handle, int32_t media, int32_t address, int32_t count,
@@ -187,9 +212,9 @@ PcdResult PcdWrRTC(PcdHandle handle, int32_t media, int32_t address, int32_t cou
                     [&](plc::PlcLink& l) { return l.writeRegisters(address, count, values); });
 }
 
-PcdResult PcdRdIOF(PcdHandle handle, int32_t media, int32_t address, int32_t count,
-                   char* buffer) {
-    const PcdResult check = CheckBlock(media, PCD_MEDIA_FLAG, address, count, kMaxFlagBlock, buffer);
+PcdResult PcdRdIOF(PcdHandle handle, int32_t media, int32_t address, int32_t count, char* buffer) {
+    const PcdResult check =
+        CheckBlock(media, PCD_MEDIA_FLAG, address, count, kMaxFlagBlock, buffer);
     if (check != PCD_OK) return check;
     return WithLink(handle, [&](plc::PlcLink& l) {
         const PcdResult result = l.readFlags(address, count, buffer);
@@ -200,7 +225,8 @@ PcdResult PcdRdIOF(PcdHandle handle, int32_t media, int32_t address, int32_t cou
 
 PcdResult PcdWrOF(PcdHandle handle, int32_t media, int32_t address, int32_t count,
                   const char* values) {
-    const PcdResult check = CheckBlock(media, PCD_MEDIA_FLAG, address, count, kMaxFlagBlock, values);
+    const PcdResult check =
+        CheckBlock(media, PCD_MEDIA_FLAG, address, count, kMaxFlagBlock, values);
     if (check != PCD_OK) return check;
     for (int32_t i = 0; i < count; ++i) {
         if (values[i] != '0' && values[i] != '1') return PCD_ERR_BAD_ARGUMENT;
@@ -228,8 +254,10 @@ PcdResult PcdClear(PcdHandle handle, int32_t media) {
         case PCD_MEDIA_FLAG:
         case PCD_MEDIA_TIMER:
         case PCD_MEDIA_HISTORY:
-        case PCD_MEDIA_ALL: break;
-        default: return PCD_ERR_BAD_MEDIA;
+        case PCD_MEDIA_ALL:
+            break;
+        default:
+            return PCD_ERR_BAD_MEDIA;
     }
     return WithLink(handle, [&](plc::PlcLink& l) { return l.clear(static_cast<char>(media)); });
 }

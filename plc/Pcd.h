@@ -33,8 +33,7 @@ PcdResult PcdRdRTC(PcdHandle handle, int32_t media, int32_t address, int32_t cou
                    int32_t* buffer);
 PcdResult PcdWrRTC(PcdHandle handle, int32_t media, int32_t address, int32_t count,
                    const int32_t* values);
-PcdResult PcdRdIOF(PcdHandle handle, int32_t media, int32_t address, int32_t count,
-                   char* buffer);
+PcdResult PcdRdIOF(PcdHandle handle, int32_t media, int32_t address, int32_t count, char* buffer);
 PcdResult PcdWrOF(PcdHandle handle, int32_t media, int32_t address, int32_t count,
                   const char* values);
 

@@ -12,22 +12,22 @@ using PcdHandle = uint32_t;
 // operator reading the status bar can tell a cable fault from a wrong address.
 enum PcdCode : PcdResult {
     PCD_OK = 0,
-    PCD_ERR_BAD_HANDLE = 0x0101,       // handle unknown or already closed
-    PCD_ERR_NOT_OPEN = 0x0102,         // channel is not open
-    PCD_ERR_ALREADY_OPEN = 0x0103,     // a channel is already open on this handle place
-    PCD_ERR_BAD_ARGUMENT = 0x0104,     // null buffer, bad count or value
-    PCD_ERR_BAD_MEDIA = 0x0105,        // media letter not valid for this call
-    PCD_ERR_ADDRESS = 0x0106,          // address or block outside the PLC's memory
-    PCD_ERR_NO_DRIVER = 0x0107,        // setup names a driver this station does not have
-    PCD_ERR_SETUP_NOT_FOUND = 0x0201,  // setup file or setup name missing: defaults used
-    PCD_ERR_SETUP_DAMAGED = 0x0202,    // setup file unreadable or values invalid: defaults used
-    PCD_ERR_SETUP_WRITE = 0x0203,      // setup file could not be written
-    PCD_ERR_CONNECT = 0x0301,          // the PLC could not be reached
-    PCD_ERR_TIMEOUT = 0x0302,          // no (complete) answer within the response timeout
-    PCD_ERR_LINK_LOST = 0x0303,        // connection broken or reset; channel closed
-    PCD_ERR_BAD_REPLY = 0x0304,        // answer does not match the request; channel closed
-    PCD_ERR_NOT_SUPPORTED = 0x0305,    // the PLC does not implement this command
-    PCD_ERR_PLC_BUSY = 0x0306,         // the PLC refused the command in its present state
+    PCD_ERR_BAD_HANDLE = 0x0101,           // handle unknown or already closed
+    PCD_ERR_NOT_OPEN = 0x0102,             // channel is not open
+    PCD_ERR_ALREADY_OPEN = 0x0103,         // a channel is already open on this handle place
+    PCD_ERR_BAD_ARGUMENT = 0x0104,         // null buffer, bad count or value
+    PCD_ERR_BAD_MEDIA = 0x0105,            // media letter not valid for this call
+    PCD_ERR_ADDRESS = 0x0106,              // address or block outside the PLC's memory
+    PCD_ERR_NO_DRIVER = 0x0107,            // setup names a driver this station does not have
+    PCD_ERR_SETUP_NOT_FOUND = 0x0201,      // setup file or setup name missing: defaults used
+    PCD_ERR_SETUP_DAMAGED = 0x0202,        // setup file unreadable or values invalid: defaults used
+    PCD_ERR_SETUP_WRITE = 0x0203,          // setup file could not be written
+    PCD_ERR_CONNECT = 0x0301,              // the PLC could not be reached
+    PCD_ERR_TIMEOUT = 0x0302,              // no (complete) answer within the response timeout
+    PCD_ERR_LINK_LOST = 0x0303,            // connection broken or reset; channel closed
+    PCD_ERR_BAD_REPLY = 0x0304,            // answer does not match the request; channel closed
+    PCD_ERR_NOT_SUPPORTED = 0x0305,        // the PLC does not implement this command
+    PCD_ERR_PLC_BUSY = 0x0306,             // the PLC refused the command in its present state
     PCD_ERR_MB_ILLEGAL_FUNCTION = 0x0401,  // Modbus exception 1
     PCD_ERR_MB_ILLEGAL_ADDRESS = 0x0402,   // Modbus exception 2
     PCD_ERR_MB_ILLEGAL_VALUE = 0x0403,     // Modbus exception 3
@@ -57,27 +57,27 @@ enum PcdDriverKind : uint32_t {
 // Poll5Seconds at 264) are fixed; the rest is this library's own layout. An all-zero
 // record is valid: it selects the built-in simulated skid with default timeouts.
 struct PcdChanSetup {
-    char Name[32];           // 0: setup name the record was read under
-    uint32_t Driver;         // 32: PcdDriverKind
-    uint32_t TimeoutMs;      // 36: response timeout; 0 = default
-    uint32_t UnitId;         // 40: Modbus unit id; 0 = default (1)
-    uint32_t Reserved44;     // 44
-    uint32_t IsOpen;         // 48: non-zero while the channel is open
-    uint32_t OpenHandle;     // 52: handle of the open channel
-    char Host[128];          // 56: TCP host name or address
-    uint32_t TcpPort;        // 184: TCP port; 0 = default (502)
-    char Device[64];         // 188: serial device for RTU
-    uint32_t Baudrate;       // 252: serial baud rate
-    char Parity;             // 256: 'N', 'E' or 'O'
-    uint8_t DataBits;        // 257: 7 or 8
-    uint8_t StopBits;        // 258: 1 or 2
-    uint8_t Reserved259;     // 259
-    uint32_t Reserved260;    // 260
-    uint32_t Poll5Seconds;   // 264: non-zero selects the 5-second poll interval
-    uint32_t FlagBase;       // 268: coil number of flag F0
-    uint32_t RegisterBase;   // 272: holding register number of R0's high word
-    uint32_t LowWordFirst;   // 276: non-zero if the PLC sends the low word first
-    uint32_t ControlBase;    // 280: first holding register of the command block
+    char Name[32];          // 0: setup name the record was read under
+    uint32_t Driver;        // 32: PcdDriverKind
+    uint32_t TimeoutMs;     // 36: response timeout; 0 = default
+    uint32_t UnitId;        // 40: Modbus unit id; 0 = default (1)
+    uint32_t Reserved44;    // 44
+    uint32_t IsOpen;        // 48: non-zero while the channel is open
+    uint32_t OpenHandle;    // 52: handle of the open channel
+    char Host[128];         // 56: TCP host name or address
+    uint32_t TcpPort;       // 184: TCP port; 0 = default (502)
+    char Device[64];        // 188: serial device for RTU
+    uint32_t Baudrate;      // 252: serial baud rate
+    char Parity;            // 256: 'N', 'E' or 'O'
+    uint8_t DataBits;       // 257: 7 or 8
+    uint8_t StopBits;       // 258: 1 or 2
+    uint8_t Reserved259;    // 259
+    uint32_t Reserved260;   // 260
+    uint32_t Poll5Seconds;  // 264: non-zero selects the 5-second poll interval
+    uint32_t FlagBase;      // 268: coil number of flag F0
+    uint32_t RegisterBase;  // 272: holding register number of R0's high word
+    uint32_t LowWordFirst;  // 276: non-zero if the PLC sends the low word first
+    uint32_t ControlBase;   // 280: first holding register of the command block
     uint8_t Reserved[528 - 284];
 };
 

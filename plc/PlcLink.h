@@ -12,7 +12,7 @@
 namespace plc {
 
 class PlcLink {
-public:
+  public:
     virtual ~PlcLink() = default;
 
     // False once the link has closed itself (timeout, broken connection, bad reply).

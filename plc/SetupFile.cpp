@@ -12,17 +12,24 @@ namespace {
 
 const char* DriverName(uint32_t kind) {
     switch (kind) {
-        case PCD_DRIVER_MODBUS_TCP: return "ModbusTCP";
-        case PCD_DRIVER_MODBUS_RTU: return "ModbusRTU";
-        default: return "Simulated";
+        case PCD_DRIVER_MODBUS_TCP:
+            return "ModbusTCP";
+        case PCD_DRIVER_MODBUS_RTU:
+            return "ModbusRTU";
+        default:
+            return "Simulated";
     }
 }
 
 bool DriverFromName(const QString& name, uint32_t& kind) {
-    if (name == "Simulated") kind = PCD_DRIVER_SIMULATED;
-    else if (name == "ModbusTCP") kind = PCD_DRIVER_MODBUS_TCP;
-    else if (name == "ModbusRTU") kind = PCD_DRIVER_MODBUS_RTU;
-    else return false;
+    if (name == "Simulated")
+        kind = PCD_DRIVER_SIMULATED;
+    else if (name == "ModbusTCP")
+        kind = PCD_DRIVER_MODBUS_TCP;
+    else if (name == "ModbusRTU")
+        kind = PCD_DRIVER_MODBUS_RTU;
+    else
+        return false;
     return true;
 }
 

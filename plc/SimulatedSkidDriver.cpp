@@ -14,7 +14,7 @@ int64_t MonotonicMs() {
 }
 
 class SimulatedSkidLink : public PlcLink {
-public:
+  public:
     explicit SimulatedSkidLink(softplc::SoftPlc& plc) : plc_(plc) {}
 
     bool isOpen() const override { return open_; }
@@ -50,7 +50,7 @@ public:
         return result;
     }
     PcdResult writeClock(const PcdClock& clock) override {
-        const softplc::DeviceClock c{clock.year, clock.month, clock.day,
+        const softplc::DeviceClock c{clock.year, clock.month,  clock.day,
                                      clock.hour, clock.minute, clock.second};
         return call([&] { return plc_.writeClock(c); });
     }
@@ -59,7 +59,7 @@ public:
         return PCD_OK;
     }
 
-private:
+  private:
     template <typename Op>
     PcdResult call(Op op) {
         if (!open_) return PCD_ERR_NOT_OPEN;
@@ -87,10 +87,14 @@ PcdResult OpenSimulatedSkid(const PcdChanSetup&, std::unique_ptr<PlcLink>& link)
 
 PcdResult ResultFromDevice(softplc::DeviceStatus status) {
     switch (status) {
-        case softplc::DeviceStatus::Ok: return PCD_OK;
-        case softplc::DeviceStatus::BadAddress: return PCD_ERR_ADDRESS;
-        case softplc::DeviceStatus::BadValue: return PCD_ERR_BAD_ARGUMENT;
-        case softplc::DeviceStatus::BadMedia: return PCD_ERR_BAD_MEDIA;
+        case softplc::DeviceStatus::Ok:
+            return PCD_OK;
+        case softplc::DeviceStatus::BadAddress:
+            return PCD_ERR_ADDRESS;
+        case softplc::DeviceStatus::BadValue:
+            return PCD_ERR_BAD_ARGUMENT;
+        case softplc::DeviceStatus::BadMedia:
+            return PCD_ERR_BAD_MEDIA;
     }
     return PCD_ERR_INTERNAL;
 }

@@ -5,6 +5,6 @@
 
 class TInstelForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TInstelForm(QWidget* parent = nullptr);
 };

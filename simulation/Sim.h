@@ -5,6 +5,6 @@
 
 class TSimForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TSimForm(QWidget* parent = nullptr);
 };

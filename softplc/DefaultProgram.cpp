@@ -2,6 +2,8 @@
 
 namespace softplc {
 
-std::unique_ptr<PlcProgram> MakeDefaultProgram() { return std::make_unique<SkidNumberProgram>(); }
+std::unique_ptr<PlcProgram> MakeDefaultProgram() {
+    return std::make_unique<SkidNumberProgram>();
+}
 
 }  // namespace softplc

@@ -18,7 +18,7 @@ struct DeviceClock {
 };
 
 class PlcDevice {
-public:
+  public:
     virtual ~PlcDevice() = default;
 
     virtual DeviceStatus readRegisters(int address, int count, int32_t* out) = 0;

@@ -15,11 +15,11 @@ struct PlcMemory {
     static constexpr int kOutputs = 256;
     static constexpr int kTimers = 64;
 
-    std::array<uint8_t, kFlags> flags{};       // 0 or 1
+    std::array<uint8_t, kFlags> flags{};  // 0 or 1
     std::array<int32_t, kRegisters> registers{};
-    std::array<uint8_t, kOutputs> outputs{};   // 0 or 1
-    std::array<int32_t, kTimers> timers{};     // timers and counters
-    std::vector<std::string> history;          // the PLC's error and event history
+    std::array<uint8_t, kOutputs> outputs{};  // 0 or 1
+    std::array<int32_t, kTimers> timers{};    // timers and counters
+    std::vector<std::string> history;         // the PLC's error and event history
 
     bool flag(int n) const { return flags[static_cast<size_t>(n)] != 0; }
     void setFlag(int n, bool on) { flags[static_cast<size_t>(n)] = on ? 1 : 0; }

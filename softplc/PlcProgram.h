@@ -9,7 +9,7 @@
 namespace softplc {
 
 class PlcProgram {
-public:
+  public:
     virtual ~PlcProgram() = default;
     // Power-up or cold restart: the process state starts afresh; retentive memory
     // (the settings registers) is the program's to keep or to initialise.
@@ -24,7 +24,7 @@ public:
 
 // The least a PLC on the skid does: it carries the skid number in R10.
 class SkidNumberProgram : public PlcProgram {
-public:
+  public:
     static constexpr int32_t kSkidNumber = 6;
     void coldStart(PlcMemory& memory) override { memory.reg(10) = kSkidNumber; }
     void scan(PlcMemory&, int64_t, int64_t) override {}

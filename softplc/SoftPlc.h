@@ -12,7 +12,7 @@
 namespace softplc {
 
 class SoftPlc : public PlcDevice {
-public:
+  public:
     // Longest simulated step of one scan; longer gaps are run as several scans so that
     // the program's dynamics stay stable after the host was busy.
     static constexpr int64_t kMaxScanMs = 200;
@@ -42,7 +42,7 @@ public:
     DeviceStatus writeClock(const DeviceClock& clock) override;
     bool isRunning() const override { return running_; }
 
-private:
+  private:
     PlcMemory memory_;
     std::unique_ptr<PlcProgram> program_;
     std::function<int64_t()> wallClock_;

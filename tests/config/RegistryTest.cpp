@@ -12,11 +12,13 @@ namespace {
 
 TEST(RegistryIni, TextsComeBackAsWrittenAndMissingValuesGiveTheDefault) {
     testenv::ClearConfig();
-    const QStringList texts = {"Power fail, UPS backup active", "", "  spaced  ", "a=b;c",
-                               "Reserve ", "quote \" and \\ back", "°C º"};
+    const QStringList texts = {
+        "Power fail, UPS backup active", "",    "  spaced  ", "a=b;c", "Reserve ",
+        "quote \" and \\ back",          "°C º"};
     {
         config::RegistryIni key(config::kToravelKey);
-        for (int i = 0; i < texts.size(); ++i) key.writeString("Events", QString::number(i), texts[i]);
+        for (int i = 0; i < texts.size(); ++i)
+            key.writeString("Events", QString::number(i), texts[i]);
     }
     config::RegistryIni key(config::kToravelKey);
     for (int i = 0; i < texts.size(); ++i) {
@@ -46,9 +48,9 @@ TEST(RegistryIni, ValueThatIsNotTextIsReported) {
 }
 
 TEST(RegistryIni, SimSwitchReadsWholeNumbers) {
-    const std::pair<const char*, bool> cases[] = {
-        {"2", true}, {"1", true}, {"-1", true}, {"0", false}, {"", false}, {"abc", false},
-        {"1.5", false}};
+    const std::pair<const char*, bool> cases[] = {{"2", true},   {"1", true}, {"-1", true},
+                                                  {"0", false},  {"", false}, {"abc", false},
+                                                  {"1.5", false}};
     for (const auto& [text, on] : cases) EXPECT_EQ(config::SimSwitchFromText(text), on) << text;
 }
 

@@ -17,7 +17,9 @@
 
 namespace {
 
-QString IniPath(const char* key) { return config::RegistryIni::location(key); }
+QString IniPath(const char* key) {
+    return config::RegistryIni::location(key);
+}
 
 void WriteIni(const char* key, const QByteArray& text) {
     { config::RegistryIni create(key); }
@@ -27,7 +29,7 @@ void WriteIni(const char* key, const QByteArray& text) {
 }
 
 class HoofdTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testenv::ClearConfig();
         ResetConnectModule();
@@ -167,7 +169,8 @@ TEST_F(HoofdTest, FirstRunCreatesTheKeysAndCloseWritesAllValues) {
 }
 
 TEST_F(HoofdTest, LongAndCommaEventTextsRoundTrip) {
-    const QString fifty = QString("Emergency stop pressed at the dosing station ").leftJustified(50, 'x');
+    const QString fifty =
+        QString("Emergency stop pressed at the dosing station ").leftJustified(50, 'x');
     {
         config::RegistryIni key(config::kToravelKey);
         key.writeString("Events", "EventTxt1", fifty);
@@ -183,8 +186,8 @@ TEST_F(HoofdTest, LongAndCommaEventTextsRoundTrip) {
 }
 
 TEST_F(HoofdTest, SimSwitchValues) {
-    const std::pair<const char*, bool> cases[] = {{"2", true}, {"0", false}, {"", false},
-                                                  {"abc", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"2", true}, {"0", false}, {"", false}, {"abc", false}};
     for (const auto& [text, on] : cases) {
         testenv::ClearConfig();
         { config::RegistryIni(config::kZuvKey).writeString("Skid", "Sim", text); }

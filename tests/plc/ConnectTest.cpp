@@ -16,7 +16,7 @@
 namespace {
 
 class ConnectTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testenv::ClearConfig();
         ResetConnectModule();

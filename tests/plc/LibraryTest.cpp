@@ -15,7 +15,7 @@
 namespace {
 
 class LibraryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { testenv::ClearConfig(); }
     void TearDown() override { PcdExitInterface(); }
 };
@@ -164,8 +164,7 @@ TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {
         file.close();
         read.Driver = 99;
         const PcdResult result = PcdRdChanSetupFromIni("Toravel.ini", "GoOnline", &read);
-        EXPECT_TRUE(result == PCD_ERR_SETUP_DAMAGED || result == PCD_ERR_SETUP_NOT_FOUND)
-            << damage;
+        EXPECT_TRUE(result == PCD_ERR_SETUP_DAMAGED || result == PCD_ERR_SETUP_NOT_FOUND) << damage;
         EXPECT_EQ(read.Driver, static_cast<uint32_t>(PCD_DRIVER_SIMULATED)) << damage;
     }
     QFile::remove(path);

@@ -12,7 +12,7 @@ namespace {
 FakePlc* g_current = nullptr;
 
 class FakeLink : public plc::PlcLink {
-public:
+  public:
     explicit FakeLink(FakePlc& plc) : plc_(plc) {}
 
     bool isOpen() const override { return plc_.linkOpen_; }
@@ -79,7 +79,7 @@ public:
         return plc_.disconnectResult;
     }
 
-private:
+  private:
     PcdResult record(const char* op, int address, int count, std::string data) {
         plc_.calls.push_back({op, address, count, std::move(data)});
         return plc_.failureFor(op, address);
@@ -91,14 +91,15 @@ private:
 
 FakePlc::FakePlc() {
     g_current = this;
-    plc::SetDriverOverride([](const PcdChanSetup&, std::unique_ptr<plc::PlcLink>& link) -> PcdResult {
-        FakePlc& plc = *g_current;
-        ++plc.connects;
-        if (plc.connectResult != PCD_OK) return plc.connectResult;
-        plc.linkOpen_ = !plc.connectButNotOpen;
-        link = std::make_unique<FakeLink>(plc);
-        return PCD_OK;
-    });
+    plc::SetDriverOverride(
+        [](const PcdChanSetup&, std::unique_ptr<plc::PlcLink>& link) -> PcdResult {
+            FakePlc& plc = *g_current;
+            ++plc.connects;
+            if (plc.connectResult != PCD_OK) return plc.connectResult;
+            plc.linkOpen_ = !plc.connectButNotOpen;
+            link = std::make_unique<FakeLink>(plc);
+            return PCD_OK;
+        });
 }
 
 FakePlc::~FakePlc() {

@@ -22,7 +22,7 @@ struct Call {
 };
 
 class FakePlc {
-public:
+  public:
     FakePlc();
     ~FakePlc();
     FakePlc(const FakePlc&) = delete;
@@ -46,7 +46,9 @@ public:
     // A connect that the driver accepts but whose link never reports open.
     bool connectButNotOpen = false;
     // Make op at address fail with code until healed ("RdRTC", 100).
-    void fail(const std::string& op, int address, PcdResult code) { failures_[{op, address}] = code; }
+    void fail(const std::string& op, int address, PcdResult code) {
+        failures_[{op, address}] = code;
+    }
     void heal(const std::string& op, int address) { failures_.erase({op, address}); }
     // Writes are answered with success and thrown away.
     bool ignoreWrites = false;
@@ -59,7 +61,7 @@ public:
     PcdResult failureFor(const std::string& op, int address) const;
     bool linkOpen_ = false;
 
-private:
+  private:
     std::map<std::pair<std::string, int>, PcdResult> failures_;
 };
 

@@ -22,7 +22,9 @@ QString g_configDir;
 QStringList g_messages;
 }  // namespace
 
-QString ConfigDir() { return g_configDir; }
+QString ConfigDir() {
+    return g_configDir;
+}
 
 void ClearConfig() {
     QDir(g_configDir).removeRecursively();
@@ -83,8 +85,10 @@ int main(int argc, char** argv) {
             ADD_FAILURE() << "unanswered modal window: " << modal->windowTitle().toStdString();
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 ADD_FAILURE() << "message: " << box->text().toStdString();
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-            else modal->close();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
         }
     });
     watchdog.start(500);
