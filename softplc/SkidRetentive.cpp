@@ -41,10 +41,10 @@ void LoadRetentive(PlcMemory& memory, const RetentiveSettings& settings) {
 
 RetentiveSettings DefaultSettings() {
     return {
-        600,   // R200 constant FA
+        500,   // R200 constant FA
         600,   // R201 constant H2O2
         600,   // R202 H2O2 transfer pump 60 %
-        600,   // R203 FA transfer pump 60 %
+        500,   // R203 FA transfer pump 50 %
         350,   // R204 reaction tank too hot above 35.0 °C
         280,   // R205 reaction tank setpoint 28.0 °C
         200,   // R206 reaction tank too cold below 20.0 °C
@@ -53,8 +53,8 @@ RetentiveSettings DefaultSettings() {
         40,    // R209 FA level sensor range 4.0 m
         40,    // R210 H2O2 level sensor range 4.0 m
         30,    // R211 full dosing for 30 s after start-up
-        60,    // R212 dosing time span 60 s
-        20,    // R213 of which 20 s at full capacity
+        600,   // R212 dosing time span 10 min
+        30,    // R213 of which 30 s at full capacity
         15,    // R214 log every 00:15
         120,   // R215 rinse valve open 120 s
         10,    // R216 heater switching delay 10 s
