@@ -10,11 +10,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDayS = 24 * 3600;
 constexpr double kWaterJPerLK = 4186;
-constexpr double kMainsWaterC = 12;          // water from the mains, all year
-constexpr double kReactionLossWPerK = 25;    // reaction tank to the room
+constexpr double kMainsWaterC = 12;           // water from the mains, all year
+constexpr double kReactionLossWPerK = 25;     // reaction tank to the room
 constexpr double kReactionHeatWPerLph = 100;  // FA and H2O2 react exothermically
-constexpr double kSewerDesignM3h = 900;      // sewer flow at a load of 1
-constexpr double kDeliveryLph = 3000;        // tanker unloading into a storage tank
+constexpr double kSewerDesignM3h = 900;       // sewer flow at a load of 1
+constexpr double kDeliveryLph = 3000;         // tanker unloading into a storage tank
 
 // Dry-weather flow of a town's sewer through the day, fraction of the design flow at
 // each full hour (the last entry closes the day).

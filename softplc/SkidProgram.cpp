@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "softplc/SkidAddresses.h"
 #include "softplc/SkidRetentive.h"
@@ -31,8 +33,28 @@ constexpr int32_t kFastRise = 20;
 constexpr int32_t kNoFlowPermille = 10;
 constexpr int64_t kNoFlowMs = 60'000;
 
+// The PLC's history keeps the last events and samples; older ones make room.
+constexpr size_t kHistoryMax = 1000;
+
+const char* const kAlarmTexts[] = {"liquid leak",
+                                   "low level reaction tank",
+                                   "low level water tank",
+                                   "low level FA buffer tank",
+                                   "low level H2O2 buffer tank",
+                                   "low water pressure",
+                                   "emergency stop",
+                                   "circuit breakers",
+                                   "reaction tank too hot",
+                                   "reaction tank too cold",
+                                   "H2O2 storage warming fast",
+                                   "FA storage warming fast",
+                                   "power fail",
+                                   "low battery",
+                                   "no sewage flow",
+                                   "reaction tank level too high"};
+
 int32_t Reg(double value) {
-    if (!(value == value)) return 0;  // a broken sensor reads 0, not garbage
+    if (std::isnan(value)) return 0;  // a broken sensor reads 0, not garbage
     return static_cast<int32_t>(std::lround(std::clamp(value, -2.0e9, 2.0e9)));
 }
 
@@ -127,6 +149,7 @@ void SkidProgram::resetControlState() {
     h2o2Rising_ = faRising_ = false;
     lowFlowMs_ = 0;
     noFlow_ = false;
+    sampleMs_ = 0;
 }
 
 void SkidProgram::coldStart(PlcMemory& memory) {
@@ -142,6 +165,7 @@ void SkidProgram::coldStart(PlcMemory& memory) {
     for (int f = kFlagStatusOff; f <= kLastAlarm; ++f) memory.setFlag(f, false);
     for (int f = kFlagSimulation; f <= kLastEquipment; ++f) memory.setFlag(f, false);
     memory.outputs.fill(0);
+    record(memory, "cold start");
     // A skid in service: process on, transfer pumps on, dosing automatic.
     memory.setFlag(kFlagSwitchProcess, true);
     memory.setFlag(kFlagSwitchTransfer, true);
@@ -152,6 +176,7 @@ void SkidProgram::coldStart(PlcMemory& memory) {
 void SkidProgram::warmStart(PlcMemory& memory) {
     memory.reg(kRegSkidNumber) = kSkidNumber;
     if (SettingsBlank(memory)) LoadRetentive(memory, DefaultSettings());
+    record(memory, "warm start");
 }
 
 void SkidProgram::stopped(PlcMemory& memory) {
@@ -181,6 +206,7 @@ void SkidProgram::scan(PlcMemory& memory, int64_t, int64_t elapsedMs) {
     countDosing(memory, in, simulation);
     alarms(memory, in, settings);
     writeEquipment(memory);
+    logSample(memory, elapsedMs);
 }
 
 SkidProgram::Inputs SkidProgram::readInputs(const PlcMemory& memory, bool simulation) const {
@@ -458,12 +484,52 @@ void SkidProgram::alarms(PlcMemory& memory, const Inputs& in, const Settings& s)
     lastReset_ = reset;
     bool any = false;
     for (int f = kFirstAlarm; f <= kLastAlarm; ++f) {
-        bool on = memory.flag(f) || cause[f];
+        const bool was = memory.flag(f);
+        bool on = was || cause[f];
         if (resetPressed && !cause[f]) on = false;
         memory.setFlag(f, on);
         any = any || on;
+        if (on != was) {
+            record(memory, std::string("F") + std::to_string(f) + " " +
+                               kAlarmTexts[f - kFirstAlarm] + (on ? " on" : " reset"));
+        }
     }
     memory.setFlag(kFlagAlarmLight, any);
+}
+
+void SkidProgram::record(PlcMemory& memory, const std::string& text) const {
+    const int seconds = static_cast<int>(std::lround(plant_.clockS())) % 86400;
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", seconds / 3600 % 24, seconds / 60 % 60,
+                  seconds % 60);
+    memory.history.push_back(stamp + text);
+    if (memory.history.size() > kHistoryMax) {
+        memory.history.erase(memory.history.begin(),
+                             memory.history.begin() +
+                                 static_cast<std::ptrdiff_t>(memory.history.size() - kHistoryMax));
+    }
+}
+
+void SkidProgram::logSample(PlcMemory& memory, int64_t elapsedMs) {
+    // R214 holds the sample interval as HH:MM; no valid time, no logging.
+    const int32_t hhmm = memory.reg(kSetSampleTime);
+    const int64_t intervalMs = (hhmm > 0 && hhmm % 100 < 60 && hhmm / 100 < 24)
+                                   ? (static_cast<int64_t>(hhmm / 100) * 60 + hhmm % 100) * 60'000
+                                   : 0;
+    if (intervalMs == 0) {
+        sampleMs_ = 0;
+        return;
+    }
+    sampleMs_ += elapsedMs;
+    if (sampleMs_ < intervalMs) return;
+    sampleMs_ %= intervalMs;
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "sample T %.1f C, sewage %d m3/h, redox %d/%d mV, H2O2 %d mL, FA %d mL",
+                  memory.reg(kRegReactionTemp) / 10.0, memory.reg(kRegSewageFlow),
+                  memory.reg(kRegRedoxUntreated), memory.reg(kRegRedoxTreated),
+                  memory.reg(kRegH2o2Counter), memory.reg(kRegFaCounter));
+    record(memory, line);
 }
 
 void SkidProgram::writeEquipment(PlcMemory& memory) const {

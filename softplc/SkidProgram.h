@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "softplc/PlcProgram.h"
 #include "softplc/SkidModel.h"
@@ -54,6 +55,10 @@ class SkidProgram : public PlcProgram {
     void countDosing(PlcMemory& memory, const Inputs& in, bool simulation);
     void alarms(PlcMemory& memory, const Inputs& in, const Settings& s);
     void writeEquipment(PlcMemory& memory) const;
+    // Alarm events and data samples go into the PLC's history, stamped with the skid's
+    // time of day.
+    void record(PlcMemory& memory, const std::string& text) const;
+    void logSample(PlcMemory& memory, int64_t elapsedMs);
     void resetControlState();
 
     uint64_t seed_;
@@ -84,6 +89,7 @@ class SkidProgram : public PlcProgram {
     bool h2o2Rising_ = false, faRising_ = false;
     int64_t lowFlowMs_ = 0;
     bool noFlow_ = false;
+    int64_t sampleMs_ = 0;  // time since the last data sample
 };
 
 }  // namespace softplc

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "softplc/SkidAddresses.h"
 #include "softplc/SkidProgram.h"
@@ -191,6 +193,17 @@ TEST(SkidProgram, EmergencyStopHoldsItsAlarmUntilClearedAndReset) {
     EXPECT_TRUE(skid.flag(kFlagAlarmEmergencyStop));
     skid.pulseReset();
     EXPECT_FALSE(skid.flag(kFlagAlarmEmergencyStop));
+
+    // The PLC's history tells the story, stamped with the skid's time of day.
+    const std::vector<std::string>& h = skid.m().history;
+    ASSERT_GE(h.size(), 4u);
+    EXPECT_EQ(h.front(), "10:00:00 cold start");
+    EXPECT_EQ(h.back().substr(8), " F112 emergency stop reset");
+    EXPECT_EQ(std::count_if(h.begin(), h.end(),
+                            [](const std::string& e) {
+                                return e.find("F112 emergency stop on") != std::string::npos;
+                            }),
+              2);
 }
 
 TEST(SkidProgram, SimulationTakesTheWindowsValuesAndLevels) {
@@ -511,6 +524,15 @@ TEST(SkidProgram, ADayInServiceLivesWithoutAlarms) {
     EXPECT_GT(transferMinutes, 0);
     EXPECT_GT(valveMinutes, 0);
     EXPECT_LT(transferMinutes, 24 * 60 / 2);  // the buffer tanks are topped up, not flushed
+    // A data sample every R214 = 00:15, and the history keeps its bound.
+    const auto& h = skid.m().history;
+    EXPECT_EQ(std::count_if(h.begin(), h.end(),
+                            [](const std::string& e) { return e.find(" sample ") == 8; }),
+              24 * 4);
+    skid.m().reg(kSetSampleTime) = 1;  // every minute
+    skid.runMinutes(2000);
+    EXPECT_EQ(h.size(), 1000u);
+    EXPECT_NE(h.back().find(" sample T "), std::string::npos);
 }
 
 TEST(SkidProgram, SameStepsGiveTheSameMemory) {
