@@ -261,8 +261,6 @@ TEST(SkidProgram, EachAlarmFollowsItsCause) {
         void (*apply)(Skid&);
         void (*remove)(Skid&);
     };
-    auto reg = [](Skid& s, int r, int32_t v) { s.m().reg(r) = v; };
-    (void)reg;
     const Case cases[] = {
         {"leak probe", kFlagAlarmLeak, [](Skid& s) { s.set(kFlagLeakProbe, true); },
          [](Skid& s) { s.set(kFlagLeakProbe, false); }},
