@@ -1,9 +1,11 @@
 #include "softplc/DefaultProgram.h"
 
+#include "softplc/SkidProgram.h"
+
 namespace softplc {
 
 std::unique_ptr<PlcProgram> MakeDefaultProgram() {
-    return std::make_unique<SkidNumberProgram>();
+    return std::make_unique<SkidProgram>();
 }
 
 }  // namespace softplc
