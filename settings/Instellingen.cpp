@@ -21,6 +21,8 @@ TInstelForm::TInstelForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("InstelForm");
     setWindowTitle("Settings ");
     resize(657, 492);
+    // Closing the main window ends the station even while this window is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -33,7 +35,7 @@ TInstelForm::TInstelForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     outer->addWidget(panel);
 
     auto* inner = new QVBoxLayout(panel);
-    inner->setContentsMargins(4, 4, 4, 0);
+    inner->setContentsMargins(4, 4, 4, 2);
     inner->setSpacing(2);
     PageControl1 = new QTabWidget(panel);
     PageControl1->setObjectName("PageControl1");

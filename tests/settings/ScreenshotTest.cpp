@@ -28,6 +28,9 @@ TEST(SettingsScreenshots, ThreePages) {
         form.show();
         QEvent activation(QEvent::WindowActivate);
         QApplication::sendEvent(&form, &activation);
+        // The skid starts with empty settings registers: send the form values first, as
+        // an operator would, so the Process page reads back a plausible set.
+        form.BtnWriteClick();
         const std::pair<QWidget*, const char*> pages[] = {{form.TabSheet1, "settings-process.png"},
                                                           {form.TabSheet7, "settings-graphics.png"},
                                                           {form.TabSheet2, "settings-plc.png"}};
