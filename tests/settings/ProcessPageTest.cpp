@@ -1,6 +1,7 @@
 // The Process page: reading and writing R200..R221, the connection guard and opening.
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
 
 #include "settings/RadioGroup.h"
@@ -274,6 +275,18 @@ TEST_F(ProcessPageTest, WindowFrameAndFormValues) {
         EXPECT_EQ(form->E(a)->singleStep(), 1);
         EXPECT_EQ(form->E(a)->maxChars(), 4);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessPageTest, RealActivationRunsTheGuard) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(form->statusText(), "Connect first!");
+    EXPECT_FALSE(form->BtnWrite->isEnabled());
 }
 
 }  // namespace
