@@ -1,10 +1,98 @@
-// The settings window: process settings, chart scales and PLC control.
+// The settings window: the skid's 22 process settings ("Process"), the chart axis
+// maxima ("Graphics") and the PLC's run, stop, restart, clear and clock commands
+// ("PLC control"). Created once, hidden, at start-up; closing it only hides it.
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <array>
+
+#include "plc/PcdTypes.h"
+
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTimeEdit;
+class RadioGroup;
+class SpinBox;
 
 class TInstelForm : public QWidget {
     Q_OBJECT
   public:
     explicit TInstelForm(QWidget* parent = nullptr);
+
+    // Window.
+    void FormCreate();
+    void FormActivate();
+    void DoeActief();
+    void FormClose();
+    QString statusText() const;
+
+    // Process page.
+    void TabSheet1Show();
+    void BtnLezenClick();
+    void LezenInst();
+    void BtnWriteClick();
+    // The editor of register R(address), address 200..221 but not 214 (see E214).
+    SpinBox* E(int address) const;
+
+    // PLC control page.
+    void BtnRunClick();
+    void BtnStopClick();
+    void BtnRestartClick();
+    void BtnClearClick();
+    void BTNKlockPLCClick();
+    void Label126Click();
+    // Result of the last run, stop, restart, clear or clock command.
+    PcdResult ControlResult = PCD_OK;
+
+    // Elements, named as on the drawing board.
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;  // "Process"
+    QWidget* TabSheet7;  // "Graphics"
+    QWidget* TabSheet2;  // "PLC control"
+    QStatusBar* StatusBarInst;
+
+    QTimeEdit* E214;
+    QLabel* Antwoord3;
+    QPushButton* BtnLezen;
+    QPushButton* BtnWrite;
+
+    SpinBox* EditScaleMaxTemp;
+    SpinBox* EditScaleMaxSew;
+    SpinBox* EditScaleMaxRed;
+    SpinBox* EditScaleMaxPrs;
+    SpinBox* SpinEditFlow;
+    SpinBox* SpinEdit1;
+    SpinBox* SpinEdit2;
+    SpinBox* SpinEdit3;
+    SpinBox* SpinEdit4;
+    SpinBox* SpinEdit5;
+
+    QLabel* Label126;
+    QPushButton* BtnRun;
+    QPushButton* BtnStop;
+    QPushButton* BtnRestart;
+    QPushButton* BtnClear;
+    QPushButton* BTNKlockPLC;
+    RadioGroup* RadioGroup1;  // "Resorses:"
+    RadioGroup* RadioGroup2;  // "Restart:"
+
+  protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildProcessPage();
+    void buildGraphicsPage();
+    void buildPlcPage();
+    void setStatusText(const QString& text);
+    std::array<SpinBox*, 5> scaleBoxes() const;
+    // Shows the time decoding fault of R214 in an error box.
+    void reportBadSampleTime();
+
+    std::array<SpinBox*, 22> settingBoxes_{};  // index 14 (R214) stays empty
+    QLabel* statusPanel_;
 };

@@ -1,0 +1,31 @@
+// What the PLC control page passes to the library: the restart kinds and the media
+// letters of its two radio groups, the status text of a command's result, and the
+// hidden switch that makes the simulation window available from the next start.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "plc/PcdTypes.h"
+
+namespace settings {
+
+// "Restart:" items, COLD selected at start; the item's index is the restart kind.
+QStringList RestartItems();
+inline constexpr int kRestartStartItem = 0;
+int32_t RestartKind(int itemIndex);
+
+// "Resorses:" items, FLAGS selected at start.
+QStringList ClearItems();
+inline constexpr int kClearStartItem = 2;
+// The letter code cleared for an item (O, R, F, T, H, A).
+int32_t ClearMedia(int itemIndex);
+
+// The library's own text for a command's result, without prefix.
+QString CommandStatusText(PcdResult code);
+
+// Writes "Sim" = "1" under "Software\Microsoft\ZUV", section "Skid".
+void WriteSimSwitch();
+
+}  // namespace settings

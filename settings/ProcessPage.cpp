@@ -1,0 +1,162 @@
+// The Process page: the 22 settings registers R200..R221, read as one block when the
+// page is shown or on request and written back as one block on request.
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <algorithm>
+#include <optional>
+
+#include "plc/Connect.h"
+#include "plc/Pcd.h"
+#include "settings/Instellingen.h"
+#include "settings/PageStyle.h"
+#include "settings/SettingsBlock.h"
+#include "settings/SpinBox.h"
+
+namespace {
+
+constexpr int kColumnLeft = 14;
+constexpr int kColumnPitch = 126;
+constexpr int kRowTop = 40;
+constexpr int kRowPitch = 60;
+constexpr int kEditorWidth = 64;
+constexpr int kEditorHeight = 21;
+
+int ColumnX(int column) {
+    return kColumnLeft + (column - 1) * kColumnPitch;
+}
+int RowY(int row) {
+    return kRowTop + (row - 1) * kRowPitch;
+}  // group heading line
+int CaptionY(int row) {
+    return RowY(row) + 16;
+}
+int EditorY(int row) {
+    return RowY(row) + 32;
+}
+
+struct GroupHeading {
+    const char* text;
+    int row;
+    int firstColumn;
+    int lastColumn;
+};
+
+constexpr GroupHeading kGroupHeadings[] = {
+    {"TRANSFER PUMP", 1, 1, 2}, {"DOSING", 1, 4, 5}, {"WATER REAKTION TANK", 3, 1, 2},
+    {"STORAGE TANKS", 3, 4, 5}, {"HEATER", 5, 1, 2}, {"COOLER", 5, 4, 5},
+    {"SEWAGE SENSOR", 6, 1, 1}, {"DATA", 6, 2, 2},
+};
+
+}  // namespace
+
+void TInstelForm::buildProcessPage() {
+    QWidget* page = TabSheet1;
+    settings::PageHeading(page, "Settings Skid", 4);
+    for (const GroupHeading& g : kGroupHeadings) {
+        const int x = ColumnX(g.firstColumn);
+        const int width = ColumnX(g.lastColumn) + kColumnPitch - 8 - x;
+        QLabel* heading = settings::Caption(page, g.text, x, RowY(g.row), width, true);
+        heading->setAlignment(g.firstColumn == g.lastColumn ? Qt::AlignLeft : Qt::AlignHCenter);
+    }
+
+    const auto& table = settings::Settings();
+    for (int i = 0; i < settings::kCount; ++i) {
+        const settings::Setting& s = table[static_cast<size_t>(i)];
+        const int x = ColumnX(s.column);
+        const QString name = QString("E%1").arg(settings::kFirstRegister + i);
+        settings::Caption(page, s.caption, x, CaptionY(s.row), kColumnPitch - 4);
+        settings::Caption(page, s.unit, x + kEditorWidth + 4, EditorY(s.row) + 3, 52);
+        QWidget* editor = nullptr;
+        if (i == settings::kSampleTimeIndex) {
+            E214 = new QTimeEdit(page);
+            E214->setDisplayFormat("HH:mm");
+            E214->setTime(QTime(s.formValue / 60, s.formValue % 60));
+            editor = E214;
+        } else {
+            auto* box =
+                new SpinBox(s.minimum, s.maximum, settings::kStep, settings::kMaxTypedChars, page);
+            box->setValue(s.formValue);
+            box->setToolTip(s.hint);
+            settingBoxes_[static_cast<size_t>(i)] = box;
+            editor = box;
+        }
+        editor->setObjectName(name);
+        editor->setGeometry(x, EditorY(s.row), kEditorWidth, kEditorHeight);
+    }
+
+    Antwoord3 = settings::Caption(page, "-", ColumnX(4), CaptionY(6), 2 * kColumnPitch - 8);
+    Antwoord3->setObjectName("Antwoord3");
+    BtnLezen = new QPushButton(" PC <--- Update", page);
+    BtnLezen->setObjectName("BtnLezen");
+    BtnLezen->setGeometry(ColumnX(4), EditorY(6) - 2, 112, 25);
+    BtnWrite = new QPushButton("Write ---> PLC", page);
+    BtnWrite->setObjectName("BtnWrite");
+    BtnWrite->setGeometry(ColumnX(5), EditorY(6) - 2, 112, 25);
+    connect(BtnLezen, &QPushButton::clicked, this, &TInstelForm::BtnLezenClick);
+    connect(BtnWrite, &QPushButton::clicked, this, &TInstelForm::BtnWriteClick);
+}
+
+SpinBox* TInstelForm::E(int address) const {
+    const int index = address - settings::kFirstRegister;
+    if (index < 0 || index >= settings::kCount) return nullptr;
+    return settingBoxes_[static_cast<size_t>(index)];
+}
+
+void TInstelForm::TabSheet1Show() {
+    LezenInst();
+}
+
+void TInstelForm::BtnLezenClick() {
+    LezenInst();
+}
+
+void TInstelForm::LezenInst() {
+    if (!IsOnline()) {
+        for (SpinBox* box : settingBoxes_)
+            if (box) box->setValue(0);
+        E214->setTime(QTime(0, 0));
+        setStatusText(settings::kReadOffline);
+        return;
+    }
+    LastResult = PcdRdRTC(ChannelHandle, PCD_MEDIA_REGISTER, settings::kFirstRegister,
+                          settings::kCount, RegBuffer);
+    if (LastResult != PCD_OK) return;
+    int32_t block[settings::kCount];
+    std::copy(RegBuffer, RegBuffer + settings::kCount, block);
+    for (int i = 0; i < settings::kCount; ++i)
+        if (SpinBox* box = settingBoxes_[static_cast<size_t>(i)]) box->setValue(block[i]);
+    // A sample time that is no time of day leaves the time editor as it was, but the
+    // registers after it are still shown: a following write must not send stale values
+    // over the PLC's real settings.
+    const std::optional<QTime> sampleTime =
+        settings::DecodeSampleTime(block[settings::kSampleTimeIndex]);
+    if (!sampleTime) {
+        reportBadSampleTime();
+        return;
+    }
+    E214->setTime(*sampleTime);
+    setStatusText(settings::kReadOk);
+}
+
+void TInstelForm::reportBadSampleTime() {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                    settings::kBadSampleTime, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TInstelForm::BtnWriteClick() {
+    int32_t block[settings::kCount];
+    for (int i = 0; i < settings::kCount; ++i)
+        if (SpinBox* box = settingBoxes_[static_cast<size_t>(i)]) block[i] = box->value();
+    block[settings::kSampleTimeIndex] = settings::EncodeSampleTime(E214->time());
+    LastResult = PcdWrRTC(ChannelHandle, PCD_MEDIA_REGISTER, settings::kFirstRegister,
+                          settings::kCount, block);
+    if (LastResult == PCD_OK) {
+        setStatusText(settings::kWriteOk);
+    } else {
+        Antwoord3->setText(settings::kWriteFailed);
+    }
+}

@@ -1,0 +1,49 @@
+// The skid's 22 process settings in PLC registers R200..R221: what each register holds,
+// how its editor looks, and the encoding of the sample time in R214.
+#pragma once
+
+#include <QString>
+#include <QTime>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace settings {
+
+inline constexpr int kFirstRegister = 200;
+inline constexpr int kCount = 22;
+inline constexpr int kSampleTimeIndex = 14;  // R214, hours * 100 + minutes
+inline constexpr int kMaxTypedChars = 4;
+inline constexpr int kStep = 1;
+
+struct Setting {
+    const char* caption;
+    const char* unit;
+    int32_t minimum;
+    int32_t maximum;
+    int32_t formValue;  // what the editor shows before the first successful read
+    const char* hint;
+    int row;     // 1..6 on the page
+    int column;  // 1..5 on the page
+};
+
+// Element i describes R(200 + i). The sample time's range and form value are minutes
+// of the day (00:00..23:59, 23:07).
+const std::array<Setting, kCount>& Settings();
+
+// R214 as a time of day: the value is taken unsigned, so a negative one fails like any
+// hour from 24 or minute from 60.
+std::optional<QTime> DecodeSampleTime(int32_t value);
+// Hours * 100 + minutes; seconds are not kept.
+int32_t EncodeSampleTime(const QTime& time);
+
+// Texts the settings window shows in its status bar and answer label.
+inline constexpr const char* kReadOk = "Reading data to PLC succeded.";
+inline constexpr const char* kReadOffline = "Reading data from PLC failure.";
+inline constexpr const char* kWriteOk = "Writing data to PLC succeded";
+inline constexpr const char* kWriteFailed = "Writing data to PLC failure.";
+inline constexpr const char* kConnected = "Connected";
+inline constexpr const char* kConnectFirst = "Connect first!";
+inline constexpr const char* kBadSampleTime = "Invalid argument to time encode";
+
+}  // namespace settings

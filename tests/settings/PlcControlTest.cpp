@@ -1,0 +1,98 @@
+// The PLC control page against the scripted PLC, and the heading's simulation switch.
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include "config/RegistryIni.h"
+#include "settings/RadioGroup.h"
+#include "tests/settings/WindowFixture.h"
+
+namespace {
+
+using PlcControlTest = SettingsWindowTest;
+
+QString OkText() {
+    return QString::fromLatin1(PcdMessage(PCD_OK));
+}
+
+TEST_F(PlcControlTest, RestartPassesTheSelectedKind) {
+    connectPlc();
+    EXPECT_EQ(form->RadioGroup2->itemIndex(), 0);  // COLD at start
+    form->BtnRestart->click();
+    form->RadioGroup2->setItemIndex(1);
+    form->BtnRestart->click();
+    const auto restarts = plc.callsOf("Restart");
+    ASSERT_EQ(restarts.size(), 2u);
+    EXPECT_EQ(restarts[0].data, "cold");
+    EXPECT_EQ(restarts[1].data, "warm");
+    EXPECT_EQ(form->statusText(), OkText());
+}
+
+TEST_F(PlcControlTest, ClearPassesTheSelectedLetter) {
+    connectPlc();
+    EXPECT_EQ(form->RadioGroup1->itemIndex(), 2);  // FLAGS at start
+    form->BtnClear->click();
+    for (int item : {0, 1, 3, 4, 5}) {
+        form->RadioGroup1->setItemIndex(item);
+        form->BtnClear->click();
+    }
+    std::vector<std::string> letters;
+    for (const fake::Call& c : plc.callsOf("Clear")) letters.push_back(c.data);
+    EXPECT_EQ(letters, (std::vector<std::string>{"F", "O", "R", "T", "H", "A"}));
+}
+
+TEST_F(PlcControlTest, EveryCommandShowsTheLibraryTextOfItsResult) {
+    connectPlc();
+    LastResult = 12345;
+    struct Case {
+        const char* op;
+        QPushButton* button;
+    } cases[] = {{"Run", form->BtnRun},
+                 {"Stop", form->BtnStop},
+                 {"Restart", form->BtnRestart},
+                 {"Clear", form->BtnClear}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        form->StatusBarInst->findChild<QLabel*>()->setText("before");
+        c.button->click();
+        EXPECT_EQ(form->statusText(), OkText());
+        EXPECT_EQ(form->ControlResult, PCD_OK);
+        plc.fail(c.op, 0, PCD_ERR_PLC_BUSY);
+        c.button->click();
+        EXPECT_EQ(form->statusText(), QString::fromLatin1(PcdMessage(PCD_ERR_PLC_BUSY)));
+        EXPECT_EQ(form->ControlResult, PCD_ERR_PLC_BUSY);
+        EXPECT_EQ(plc.callsOf(c.op).size(), 2u);
+    }
+    EXPECT_EQ(LastResult, 12345);  // the commands leave the transfer result alone
+    EXPECT_FALSE(plc.running);
+}
+
+TEST_F(PlcControlTest, ClockDialogLeavesTheStatusAlone) {
+    connectPlc();
+    activate();
+    testenv::AnswerNextModal([](QWidget* dialog) {
+        if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
+    });
+    form->BTNKlockPLC->click();
+    EXPECT_EQ(form->ControlResult, PCD_OK);
+    EXPECT_EQ(form->statusText(), "Connected");
+    EXPECT_FALSE(plc.callsOf("RdClock").empty());
+}
+
+TEST_F(PlcControlTest, ClickingTheHeadingTwiceLeavesOneSimSwitch) {
+    form->show();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    QTest::mouseClick(form->Label126, Qt::LeftButton);
+    QTest::mouseClick(form->Label126, Qt::LeftButton);
+    EXPECT_TRUE(plc.calls.empty());
+    QFile file(config::RegistryIni::location(config::kZuvKey));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).count("Sim="), 1);
+    config::RegistryIni registry(config::kZuvKey);
+    const QString sim = registry.readStringOr("Skid", "Sim", "");
+    EXPECT_EQ(sim, "1");
+    EXPECT_TRUE(config::SimSwitchFromText(sim));
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The Process page: reading and writing R200..R221, the connection guard and opening.
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "settings/RadioGroup.h"
+
+#include "settings/SettingsBlock.h"
+#include "settings/SpinBox.h"
+#include "tests/settings/WindowFixture.h"
+
+namespace {
+
+using ProcessPageTest = SettingsWindowTest;
+
+QStringList SpinTexts(TInstelForm& f) {
+    QStringList texts;
+    for (int a = 200; a <= 221; ++a)
+        if (a != 214) texts << f.E(a)->boxText();
+    return texts;
+}
+
+std::vector<int32_t> Written(const fake::FakePlc& plc) {
+    const auto writes = plc.callsOf("WrRTC");
+    EXPECT_EQ(writes.size(), 1u);
+    if (writes.empty()) return {};
+    EXPECT_EQ(writes.back().address, 200);
+    EXPECT_EQ(writes.back().count, 22);
+    std::vector<int32_t> out;
+    for (const QString& v : QString::fromStdString(writes.back().data).split(','))
+        out.push_back(v.toInt());
+    return out;
+}
+
+TEST_F(ProcessPageTest, ReadShowsValuesInRangeAndWriteSendsWhatIsShown) {
+    for (int a = 200; a <= 221; ++a) plc.registers[a] = a - 190;  // 10..31
+    plc.registers[207] = 5;                                       // below E207's minimum 10
+    plc.registers[208] = 99;                                      // above E208's maximum 30
+    plc.registers[214] = 1430;
+    plc.registers[221] = 10001;  // longer than can be typed
+    connectPlc();
+
+    form->BtnLezenClick();
+    const auto reads = plc.callsOf("RdRTC");
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].address, 200);
+    EXPECT_EQ(reads[0].count, 22);
+    EXPECT_EQ(LastResult, PCD_OK);
+    EXPECT_EQ(form->E(200)->boxText(), "10");
+    EXPECT_EQ(form->E(207)->boxText(), "10");
+    EXPECT_EQ(form->E(208)->boxText(), "30");
+    EXPECT_EQ(form->E(213)->boxText(), "23");
+    EXPECT_EQ(form->E214->time(), QTime(14, 30));
+    EXPECT_EQ(form->E(215)->boxText(), "25");
+    EXPECT_EQ(form->E(221)->boxText(), "10001");
+    EXPECT_EQ(form->statusText(), "Reading data to PLC succeded.");
+
+    form->E214->setTime(QTime(7, 5));
+    form->BtnWriteClick();
+    const std::vector<int32_t> block = Written(plc);
+    ASSERT_EQ(block.size(), 22u);
+    EXPECT_EQ(block[0], 10);
+    EXPECT_EQ(block[7], 10);  // R207 = 5 comes back as 10
+    EXPECT_EQ(block[8], 30);
+    EXPECT_EQ(block[14], 705);
+    EXPECT_EQ(block[15], 25);
+    EXPECT_EQ(block[21], 10001);
+    EXPECT_EQ(form->statusText(), "Writing data to PLC succeded");
+    EXPECT_EQ(LastResult, PCD_OK);
+}
+
+TEST_F(ProcessPageTest, SampleTimeOfR214) {
+    struct Case {
+        int32_t value;
+        bool valid;
+        QTime shown;
+    } cases[] = {
+        {1430, true, QTime(14, 30)}, {0, true, QTime(0, 0)}, {5, true, QTime(0, 5)},
+        {2400, false, QTime()},      {1275, false, QTime()}, {-1, false, QTime()},
+        {-2359, false, QTime()},
+    };
+    connectPlc();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (int a = 200; a <= 221; ++a) plc.registers[a] = 0;
+        plc.registers[214] = c.value;
+        plc.registers[213] = 77;
+        plc.registers[215] = 88;
+        plc.registers[221] = 99;
+        form->E(213)->setValue(1);
+        form->E(215)->setValue(1);
+        form->E(221)->setValue(1);
+        form->E214->setTime(QTime(11, 11));
+        activate();  // status "Connected"
+        if (!c.valid)
+            testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
+        form->LezenInst();
+        EXPECT_EQ(form->E(213)->boxText(), "77");
+        // The registers after R214 are shown even when R214 is no time, so that a
+        // following write sends the PLC's own values back, not stale ones.
+        EXPECT_EQ(form->E(215)->boxText(), "88");
+        EXPECT_EQ(form->E(221)->boxText(), "99");
+        if (c.valid) {
+            EXPECT_EQ(form->E214->time(), c.shown);
+            EXPECT_EQ(form->statusText(), "Reading data to PLC succeded.");
+            EXPECT_TRUE(testenv::TakeShownMessages().isEmpty());
+        } else {
+            EXPECT_EQ(form->E214->time(), QTime(11, 11));
+            EXPECT_EQ(form->statusText(), "Connected");
+            EXPECT_EQ(testenv::TakeShownMessages(), QStringList{"Invalid argument to time encode"});
+        }
+    }
+}
+
+TEST_F(ProcessPageTest, AfterAnInvalidSampleTimeAWriteSendsThePlcValuesBack) {
+    for (int a = 200; a <= 221; ++a) plc.registers[a] = 50 + a - 200;
+    plc.registers[214] = 2400;
+    connectPlc();
+    testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
+    form->LezenInst();
+    form->BtnWriteClick();
+    const std::vector<int32_t> block = Written(plc);
+    ASSERT_EQ(block.size(), 22u);
+    for (int i = 0; i < 22; ++i)
+        if (i != 14) {
+            EXPECT_EQ(block[i], plc.registers[200 + i]) << "R" << 200 + i;
+        }
+    EXPECT_EQ(block[14], 2307);  // the editor's own time, the PLC's value was no time
+}
+
+TEST_F(ProcessPageTest, EmptiedBoxesSendTheirMinimum) {
+    connectPlc();
+    for (int a = 200; a <= 221; ++a)
+        if (a != 214) form->E(a)->setBoxText(a % 2 ? "" : "-");
+    form->BtnWriteClick();
+    const std::vector<int32_t> block = Written(plc);
+    ASSERT_EQ(block.size(), 22u);
+    for (int i = 0; i < 22; ++i) {
+        if (i == 14) continue;
+        const int32_t minimum = i == 7 ? 10 : (i == 8 || i == 20) ? 5 : 0;
+        EXPECT_EQ(block[i], minimum) << "R" << 200 + i;
+    }
+}
+
+TEST_F(ProcessPageTest, OfflineReadShowsZerosWithinRangeAndCallsNothing) {
+    form->LezenInst();
+    EXPECT_TRUE(plc.calls.empty());
+    for (int a = 200; a <= 221; ++a) {
+        if (a == 214) continue;
+        const char* expected = a == 207 ? "10" : (a == 208 || a == 220) ? "5" : "0";
+        EXPECT_EQ(form->E(a)->boxText(), expected) << "E" << a;
+    }
+    EXPECT_EQ(form->E214->time(), QTime(0, 0));
+    EXPECT_EQ(form->statusText(), "Reading data from PLC failure.");
+}
+
+TEST_F(ProcessPageTest, FailedReadChangesNothing) {
+    connectPlc();
+    const QStringList before = SpinTexts(*form);
+    EXPECT_EQ(before.first(), "600");  // form values until the first good read
+    activate();
+    plc.fail("RdRTC", 200, PCD_ERR_TIMEOUT);
+    form->BtnLezenClick();
+    EXPECT_EQ(LastResult, PCD_ERR_TIMEOUT);
+    EXPECT_EQ(SpinTexts(*form), before);
+    EXPECT_EQ(form->E214->time(), QTime(23, 7));
+    EXPECT_EQ(form->statusText(), "Connected");
+}
+
+TEST_F(ProcessPageTest, FailedWriteStaysInAntwoord3) {
+    connectPlc();
+    EXPECT_EQ(form->Antwoord3->text(), "-");
+    activate();
+    plc.fail("WrRTC", 200, PCD_ERR_LINK_LOST);
+    form->BtnWriteClick();
+    EXPECT_EQ(LastResult, PCD_ERR_LINK_LOST);
+    EXPECT_EQ(form->Antwoord3->text(), "Writing data to PLC failure.");
+    EXPECT_EQ(form->statusText(), "Connected");
+    plc.heal("WrRTC", 200);
+    form->BtnWriteClick();
+    EXPECT_EQ(LastResult, PCD_OK);
+    EXPECT_EQ(form->Antwoord3->text(), "Writing data to PLC failure.");
+    EXPECT_EQ(form->statusText(), "Writing data to PLC succeded");
+}
+
+TEST_F(ProcessPageTest, GuardFollowsTheConnectionAtEachActivation) {
+    const std::vector<QWidget*> guarded = {form->BtnRun,      form->BtnStop,     form->BtnRestart,
+                                           form->BtnClear,    form->BTNKlockPLC, form->RadioGroup1,
+                                           form->RadioGroup2, form->BtnLezen,    form->BtnWrite};
+    auto expectEnabled = [&](bool enabled) {
+        for (QWidget* w : guarded)
+            EXPECT_EQ(w->isEnabled(), enabled) << w->objectName().toStdString();
+        EXPECT_TRUE(form->E(200)->isEnabled());
+        EXPECT_TRUE(form->E214->isEnabled());
+        EXPECT_TRUE(form->EditScaleMaxTemp->isEnabled());
+        EXPECT_TRUE(form->Label126->isEnabled());
+    };
+    activate();
+    expectEnabled(false);
+    EXPECT_EQ(form->statusText(), "Connect first!");
+
+    connectPlc();
+    expectEnabled(false);  // nothing changes until the window is activated again
+    activate();
+    expectEnabled(true);
+    EXPECT_EQ(form->statusText(), "Connected");
+
+    plc.dropLink();
+    activate();
+    expectEnabled(false);
+    EXPECT_EQ(form->statusText(), "Connect first!");
+}
+
+TEST_F(ProcessPageTest, FirstOpeningShowsGraphicsAndEveryShowingOfProcessReads) {
+    connectPlc();
+    plc.registers[200] = 123;
+    form->show();
+    activate();
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet7);
+    EXPECT_EQ(form->PageControl1->tabText(0), "Process");
+    EXPECT_EQ(form->PageControl1->tabText(1), "Graphics");
+    EXPECT_EQ(form->PageControl1->tabText(2), "PLC control");
+    EXPECT_TRUE(plc.callsOf("RdRTC").empty());
+
+    form->PageControl1->setCurrentWidget(form->TabSheet1);
+    EXPECT_EQ(plc.callsOf("RdRTC").size(), 1u);
+    EXPECT_EQ(form->E(200)->boxText(), "123");
+    EXPECT_EQ(form->statusText(), "Reading data to PLC succeded.");
+
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    form->PageControl1->setCurrentWidget(form->TabSheet1);
+    EXPECT_EQ(plc.callsOf("RdRTC").size(), 2u);
+
+    // Closing only hides; opening again on the Process page reads first, then the
+    // guard replaces the read's status text.
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    plc.registers[200] = 456;
+    form->show();
+    EXPECT_EQ(plc.callsOf("RdRTC").size(), 3u);
+    EXPECT_EQ(form->E(200)->boxText(), "456");
+    EXPECT_EQ(form->statusText(), "Reading data to PLC succeded.");
+    activate();
+    EXPECT_EQ(form->statusText(), "Connected");
+}
+
+TEST_F(ProcessPageTest, SelectingProcessWhileHiddenReadsNothing) {
+    connectPlc();
+    form->PageControl1->setCurrentWidget(form->TabSheet1);
+    EXPECT_TRUE(plc.callsOf("RdRTC").empty());
+    form->show();
+    EXPECT_EQ(plc.callsOf("RdRTC").size(), 1u);
+}
+
+TEST_F(ProcessPageTest, WindowFrameAndFormValues) {
+    EXPECT_EQ(form->windowTitle(), "Settings ");
+    EXPECT_EQ(form->size(), QSize(657, 492));
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(form->BtnLezen->text(), " PC <--- Update");
+    EXPECT_EQ(form->BtnWrite->text(), "Write ---> PLC");
+    EXPECT_EQ(form->E214->displayFormat(), "HH:mm");
+    EXPECT_EQ(form->E214->time(), QTime(23, 7));
+    EXPECT_EQ(form->E(207)->toolTip(), "0-100 (10-1Bar)");
+    EXPECT_EQ(form->E(207)->minimum(), 10);
+    EXPECT_EQ(form->E(221)->maximum(), 10001);
+    EXPECT_EQ(form->E(221)->toolTip(), "0-10000 (m3/h)");
+    EXPECT_EQ(form->E(216)->toolTip(), "Time delay for switching heater on and off");
+    const QStringList formValues = {"600", "600", "600", "600", "600", "600", "600",
+                                    "600", "10",  "40",  "40",  "30",  "10",  "20",
+                                    "600", "50",  "50",  "40",  "40",  "10",  "1000"};
+    EXPECT_EQ(SpinTexts(*form), formValues);
+    for (int a = 200; a <= 221; ++a) {
+        if (a == 214) continue;
+        EXPECT_EQ(form->E(a)->singleStep(), 1);
+        EXPECT_EQ(form->E(a)->maxChars(), 4);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessPageTest, RealActivationRunsTheGuard) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(form->statusText(), "Connect first!");
+    EXPECT_FALSE(form->BtnWrite->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The settings window against the built-in simulated skid, as an operator uses it.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+
+#include "plc/Connect.h"
+#include "plc/Pcd.h"
+#include "plc/SimulatedSkidDriver.h"
+#include "settings/Instellingen.h"
+#include "settings/RadioGroup.h"
+#include "settings/SpinBox.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+class RealSkidTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testenv::ClearConfig();
+        ResetConnectModule();
+        QString status;
+        OpenChannel(nullptr, status);
+        ASSERT_TRUE(IsOnline()) << status.toStdString();
+        form = std::make_unique<TInstelForm>();
+    }
+    void TearDown() override {
+        form.reset();
+        QString status;
+        CloseChannel(nullptr, status);
+        PcdExitInterface();
+    }
+    std::unique_ptr<TInstelForm> form;
+};
+
+TEST_F(RealSkidTest, ReadChangeWriteReadBack) {
+    form->show();
+    form->PageControl1->setCurrentWidget(form->TabSheet1);  // reads
+    EXPECT_EQ(form->statusText(), "Reading data to PLC succeded.");
+    form->E(200)->setValue(321);
+    form->E(207)->setValue(55);
+    form->E(221)->setValue(10001);
+    form->E214->setTime(QTime(7, 5));
+    form->BtnWrite->click();
+    EXPECT_EQ(form->statusText(), "Writing data to PLC succeded");
+    EXPECT_EQ(plc::BuiltInSkid().memory().reg(214), 705);
+
+    form->E(200)->setValue(1);
+    form->E(207)->setValue(1);
+    form->E214->setTime(QTime(1, 1));
+    form->BtnLezen->click();
+    EXPECT_EQ(form->E(200)->boxText(), "321");
+    EXPECT_EQ(form->E(207)->boxText(), "55");
+    EXPECT_EQ(form->E(221)->boxText(), "10001");
+    EXPECT_EQ(form->E214->time(), QTime(7, 5));
+}
+
+TEST_F(RealSkidTest, RunStopRestartClear) {
+    softplc::SoftPlc& skid = plc::BuiltInSkid();
+    const QString ok = QString::fromLatin1(PcdMessage(PCD_OK));
+    form->BtnStop->click();
+    EXPECT_EQ(form->statusText(), ok);
+    EXPECT_FALSE(skid.isRunning());
+    form->BtnRun->click();
+    EXPECT_TRUE(skid.isRunning());
+    form->RadioGroup2->setItemIndex(1);
+    form->BtnRestart->click();
+    EXPECT_EQ(form->ControlResult, PCD_OK);
+    EXPECT_TRUE(skid.isRunning());
+
+    skid.memory().reg(205) = 444;
+    form->RadioGroup1->setItemIndex(1);  // REGISTERS
+    form->BtnClear->click();
+    EXPECT_EQ(form->ControlResult, PCD_OK);
+    form->BtnLezenClick();
+    EXPECT_NE(form->E(205)->boxText(), "444");
+}
+
+}  // namespace
