@@ -13,11 +13,23 @@ void SelectionSlider::setSelection(int start, int end) {
     update();
 }
 
-QRect SelectionSlider::selectionRect() const {
+namespace {
+constexpr int kChannelHeight = 6;
+}
+
+QRect SelectionSlider::channelRect() const {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
     const QRect groove =
         style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    return QRect(groove.left(), groove.center().y() - kChannelHeight / 2 + 1, groove.width(),
+                 kChannelHeight);
+}
+
+QRect SelectionSlider::selectionRect() const {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect groove = channelRect();
     const QRect handle =
         style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
     const int span = groove.width() - handle.width();
@@ -27,8 +39,7 @@ QRect SelectionSlider::selectionRect() const {
     const int centre = handle.width() / 2 + groove.x();
     const int left = centre + QStyle::sliderPositionFromValue(minimum(), maximum(), low, span);
     const int right = centre + QStyle::sliderPositionFromValue(minimum(), maximum(), high, span);
-    const int height = std::max(3, groove.height() / 2);
-    return QRect(left, groove.center().y() - height / 2, right - left, height);
+    return QRect(left, groove.top() + 1, right - left, groove.height() - 2);
 }
 
 void SelectionSlider::paintEvent(QPaintEvent*) {
@@ -36,21 +47,23 @@ void SelectionSlider::paintEvent(QPaintEvent*) {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
 
-    // Track and tick marks first, then the band, then the thumb on top of it.
-    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderTickmarks;
-    style()->drawComplexControl(QStyle::CC_Slider, &opt, &painter, this);
+    // A plain sunken channel rather than the style's groove, which some styles fill up to
+    // the thumb: only the selection band is coloured in this track.
+    const QRect channel = channelRect();
+    painter.fillRect(channel, palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(channel.adjusted(0, 0, -1, -1));
 
     const QRect band = selectionRect();
     if (band.width() > 0) {
         const QColor colour = palette().color(QPalette::Highlight);
         painter.fillRect(band, colour);
-        // Small marks under the ends, as on a track bar with a selection range.
+        // Marks at both ends, as a track bar shows its selection range.
         painter.setPen(colour.darker(130));
-        const int y = band.bottom() + 3;
-        painter.drawLine(band.left(), band.top() - 3, band.left(), y);
-        painter.drawLine(band.right(), band.top() - 3, band.right(), y);
+        painter.drawLine(band.left(), channel.top() - 4, band.left(), channel.top() - 1);
+        painter.drawLine(band.right(), channel.top() - 4, band.right(), channel.top() - 1);
     }
 
-    opt.subControls = QStyle::SC_SliderHandle;
+    opt.subControls = QStyle::SC_SliderTickmarks | QStyle::SC_SliderHandle;
     style()->drawComplexControl(QStyle::CC_Slider, &opt, &painter, this);
 }

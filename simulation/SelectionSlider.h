@@ -20,6 +20,8 @@ class SelectionSlider : public QSlider {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The track the thumb runs along, in widget pixels.
+    QRect channelRect() const;
     int selStart_ = 0;
     int selEnd_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "simulation/TemperatureChart.h"
 
+#include <QGraphicsLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
@@ -17,8 +18,12 @@ constexpr int kDegreeMinorTicks = 4;
 // The unused tank-content axis on the right keeps its design range.
 constexpr int kContentAxisMin = 924;
 constexpr int kContentAxisMax = 1024;
-// Whole numbers; the chart's locale adds the thousands separators.
-constexpr const char* kWholeNumberFormat = "%i";
+// Whole numbers with the locale's thousands separators: with localised numbers the chart
+// formats only "%.<digits><type>" through the locale.
+constexpr int kLabelPixels = 11;
+// Small enough for the 24 hour labels to stand side by side under the narrow plot.
+constexpr int kHourLabelPixels = 9;
+constexpr const char* kWholeNumberFormat = "%.0f";
 
 QValueAxis* MakeAxis(double min, double max, const QString& title) {
     auto* axis = new QValueAxis;
@@ -26,7 +31,7 @@ QValueAxis* MakeAxis(double min, double max, const QString& title) {
     axis->setTitleText(title);
     axis->setLabelFormat(kWholeNumberFormat);
     axis->setTitleFont(config::PixelFont("Tahoma", 11));
-    axis->setLabelsFont(config::PixelFont("Tahoma", 11));
+    axis->setLabelsFont(config::PixelFont("Tahoma", kLabelPixels));
     return axis;
 }
 
@@ -52,10 +57,14 @@ TemperatureChart::TemperatureChart(QWidget* parent) : QChartView(parent) {
     chart->setBackgroundRoundness(0);
     chart->setBackgroundBrush(palette().color(QPalette::Base));
     chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setMargins(QMargins(0, 0, 4, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
 
     bottom_ = MakeAxis(kFirstHour, kLastHour, "Hour of day");
     bottom_->setTickCount(kHourTicks);
+    bottom_->setLabelsFont(config::PixelFont("Tahoma", kHourLabelPixels));
+    // The chart's own spacing rule would cut "10".."23" to dots although they fit.
+    bottom_->setTruncateLabels(false);
     left_ = MakeAxis(kMinDegrees, kMaxDegrees, "Degree C");
     left_->setMinorTickCount(kDegreeMinorTicks);
     top_ = MakeAxis(kFirstHour, kLastHour, QString());
