@@ -37,7 +37,7 @@ TEST(ResourceList, HasItsEightyOneLinesFromRuleToSewageSensor) {
     EXPECT_EQ(lines[54 - 1], "");
     EXPECT_EQ(lines[4 - 1], "F 100   status skid: OFF");
     EXPECT_EQ(lines[46 - 1], "R 110   level of the H2O2 in storage tank  [0 ... 1000] (0.1%)");
-    EXPECT_EQ(lines[83 - 3 - 1],
+    EXPECT_EQ(lines[80 - 1],
               "R 220   temp hysteresis of the cooler  [5 ... 30] (0.1" + QString(kOrdinal) + "C)");
 }
 
