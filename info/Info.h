@@ -3,8 +3,13 @@
 
 #include <QWidget>
 
+class QLabel;
+
 class TInfoForm : public QWidget {
     Q_OBJECT
   public:
     explicit TInfoForm(QWidget* parent = nullptr);
+
+    QLabel* Image1;
+    QLabel* Label1;
 };

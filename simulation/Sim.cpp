@@ -1,3 +1,343 @@
 #include "simulation/Sim.h"
 
-TSimForm::TSimForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+
+#include "config/Fonts.h"
+#include "plc/Connect.h"
+#include "plc/Pcd.h"
+#include "simulation/ClickPanel.h"
+#include "simulation/SelectionSlider.h"
+#include "simulation/SimText.h"
+#include "simulation/TemperatureChart.h"
+
+namespace {
+
+constexpr int kTickIntervalMs = 1000;
+
+// Window layout in pixels: a top band with the two cards' panels left and right of the
+// level and storage pressure sliders, a bottom band with the water pressure and
+// temperature sliders beside the chart.
+constexpr int kClientWidth = 623;
+constexpr int kTopBandHeight = 177;
+constexpr int kBottomBandHeight = 218;
+constexpr int kPanelWidth = 129;
+constexpr int kPanelHeight = 16;
+constexpr int kPanelPitch = 18;
+constexpr int kPanelGroupGap = 8;
+constexpr int kMargin = 8;
+constexpr int kHeadingTop = 4;
+constexpr int kHeadingHeight = 16;
+constexpr int kFirstPanelTop = 24;
+constexpr int kSliderWidth = 161;
+constexpr int kSliderHeight = 33;
+constexpr int kLabelHeight = 14;
+constexpr int kSliderAreaLeft = 144;
+constexpr int kSliderAreaWidth = 335;
+constexpr int kSliderColumn1 = 6;
+constexpr int kSliderColumn2 = 168;
+constexpr int kSliderRowTop = 22;
+constexpr int kSliderRowPitch = 52;
+constexpr int kStripWidth = 176;
+constexpr int kStripRowTop = 4;
+constexpr int kStripRowPitch = 53;
+constexpr int kStripSliderLeft = 7;
+constexpr int kCard3Left = kClientWidth - kMargin - kPanelWidth;
+
+// Sliders: maxima, start positions, tick spacing and the marked working band.
+constexpr int kLevelMax = 100;
+constexpr int kLevelTick = 10;
+constexpr int kLevelStart = 50;
+constexpr int kLevelBandLow = 10;
+constexpr int kLevelBandHigh = 90;
+constexpr int kTempMax = 1000;
+constexpr int kTempTick = 100;
+constexpr int kTempBandStart = 200;
+constexpr int kTempBandEnd = 100;
+constexpr int kWaterPressureMax = 100;
+constexpr int kWaterPressureTick = 10;
+constexpr int kWaterPressureStart = 24;
+constexpr int kWaterPressureBandStart = 90;
+constexpr int kWaterPressureBandEnd = 10;
+constexpr int kStoragePressureMax = 1000;
+constexpr int kStoragePressureTick = 100;
+constexpr int kStoragePressureStart = 500;
+constexpr int kStoragePressureBandLow = 100;
+constexpr int kStoragePressureBandHigh = 900;
+constexpr int kReactionTempStart = 280;
+constexpr int kH2O2TempStart = 240;
+constexpr int kFATempStart = 345;
+constexpr int kLineStep = 1;
+constexpr int kPageStep = 2;
+
+// Simulated registers, in the order of their blocks.
+constexpr int kR620 = sim::kLevelBlockStart;
+constexpr int kR600 = sim::kAnalogBlockStart;
+
+const QColor kBackground(0xEC, 0xF5, 0xFF);
+
+struct PanelText {
+    const char* caption;
+    const char* hint;
+};
+
+// Each card's panels stand in two groups, the second four a little apart.
+constexpr int kPanelsPerGroup = 4;
+int PanelTop(int index) {
+    return kFirstPanelTop + index * kPanelPitch + (index >= kPanelsPerGroup ? kPanelGroupGap : 0);
+}
+
+QLabel* AddText(QWidget* parent, const QString& text, int x, int y, int width) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(x, y, width, kHeadingHeight);
+    return label;
+}
+
+QFrame* AddArea(QWidget* parent, int x, int y, int width, int height) {
+    auto* area = new QFrame(parent);
+    area->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    area->setGeometry(x, y, width, height);
+    return area;
+}
+
+}  // namespace
+
+TSimForm::TSimForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName("SimForm");
+    setWindowTitle("Simulatie SKID");
+    setFont(config::PixelFont("Tahoma", 11));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(kClientWidth, kTopBandHeight + kBottomBandHeight);
+
+    auto* top = new QWidget(this);
+    top->setGeometry(0, 0, kClientWidth, kTopBandHeight);
+    buildTopBand(top);
+    auto* bottom = new QWidget(this);
+    bottom->setGeometry(0, kTopBandHeight, kClientWidth, kBottomBandHeight);
+    buildBottomBand(bottom);
+
+    levelSliders_ = {TrackBarWT, TrackBarBH2O2, TrackBarBFA, TrackBarR};
+    analogSliders_ = {TrackBarTempRT, TrackBarTempH2O2, TrackBarTempFA,
+                      TrackBarWPS,    TrackBarSH2O2,    TrackBarSFA};
+    SetTrackBars();
+    // Connected only now, so that the start positions write nothing.
+    for (SelectionSlider* s : levelSliders_)
+        connect(s, &QSlider::valueChanged, this, &TSimForm::TrackBarWTChange);
+    for (SelectionSlider* s : analogSliders_)
+        connect(s, &QSlider::valueChanged, this, &TSimForm::TrackBarBH2O2Change);
+
+    // Runs for the life of the station, shown or not; ticks do nothing while offline.
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kTickIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TSimForm::Timer1Timer);
+    Timer1->start();
+}
+
+void TSimForm::buildTopBand(QWidget* band) {
+    AddText(band, "Kaart 1 (80-87)", kMargin, kHeadingTop, kPanelWidth);
+    // Card 1: F610..F617 in flag order.
+    const PanelText card1[sim::kCard1FlagCount] = {
+        {"Start/stop proces", "O80 - F610"},  {"Transfer P AAN-UIT", "O81 - F611"},
+        {"Dosing pomp manual", "O82 - F612"}, {"Dosing pomp AUTO", "O83- F613"},
+        {"Switch rinse water", "O84 - F614"}, {" RESET ALARM", "O85 - F615"},
+        {"RESET COUNTER", "O86 - F616"},      {"NOODSTOP", "O87 - F617"},
+    };
+    for (int i = 0; i < sim::kCard1FlagCount; ++i)
+        Card1Panels[i] = addPanel(band, kMargin, PanelTop(i), sim::kCard1FlagStart + i,
+                                  card1[i].caption, card1[i].hint);
+
+    QFrame* area = AddArea(band, kSliderAreaLeft, 0, kSliderAreaWidth, kTopBandHeight);
+    AddText(area, "Simulatie Kaart 2 (96-103 en 119) ", kMargin, kHeadingTop,
+            kSliderAreaWidth - 2 * kMargin);
+    auto row = [](int i) { return kSliderRowTop + i * kSliderRowPitch; };
+    TrackBarWT = addSlider(area, LabelWT, kSliderColumn1, row(0), kSliderWidth, kR620 + 0,
+                           kLevelMax, kLevelStart, kLevelTick, kLevelBandLow, kLevelBandHigh);
+    TrackBarSH2O2 = addSlider(area, LabelSH2O2, kSliderColumn1, row(1), kSliderWidth, kR600 + 4,
+                              kStoragePressureMax, kStoragePressureStart, kStoragePressureTick,
+                              kStoragePressureBandLow, kStoragePressureBandHigh);
+    TrackBarSFA = addSlider(area, LabelSFA, kSliderColumn1, row(2), kSliderWidth, kR600 + 5,
+                            kStoragePressureMax, kStoragePressureStart, kStoragePressureTick,
+                            kStoragePressureBandLow, kStoragePressureBandHigh);
+    TrackBarR = addSlider(area, LabelR, kSliderColumn2, row(0), kSliderWidth, kR620 + 3, kLevelMax,
+                          kLevelStart, kLevelTick, kLevelBandLow, kLevelBandHigh);
+    TrackBarBH2O2 = addSlider(area, LabelBH2O2, kSliderColumn2, row(1), kSliderWidth, kR620 + 1,
+                              kLevelMax, kLevelStart, kLevelTick, kLevelBandLow, kLevelBandHigh);
+    TrackBarBFA = addSlider(area, LabelBFA, kSliderColumn2, row(2), kSliderWidth, kR620 + 2,
+                            kLevelMax, kLevelStart, kLevelTick, kLevelBandLow, kLevelBandHigh);
+
+    AddText(band, "Kaart 3 (112-118)", kCard3Left, kHeadingTop, kPanelWidth);
+    // Card 3: F630..F636 in flag order.
+    const PanelText card3[sim::kCard3PanelCount] = {
+        {"Conductivity", "O112 - F630"}, {"H2O2 counter", "O113 - F631"},
+        {"FA counter", "O114 - F632"},   {"Thermisch", "O115 - F633"},
+        {"Power fail", "O116 - F634"},   {"Water druk", "O117 - F635"},
+        {"Doors", "O118 - F636"},
+    };
+    for (int i = 0; i < sim::kCard3PanelCount; ++i)
+        Card3Panels[i] = addPanel(band, kCard3Left, PanelTop(i), sim::kCard3FlagStart + i,
+                                  card3[i].caption, card3[i].hint);
+}
+
+void TSimForm::buildBottomBand(QWidget* band) {
+    QFrame* strip = AddArea(band, 0, 0, kStripWidth, kBottomBandHeight);
+    auto row = [](int i) { return kStripRowTop + i * kStripRowPitch; };
+    TrackBarWPS = addSlider(strip, LabelWPS, kStripSliderLeft, row(0), kSliderWidth, kR600 + 3,
+                            kWaterPressureMax, kWaterPressureStart, kWaterPressureTick,
+                            kWaterPressureBandStart, kWaterPressureBandEnd);
+    TrackBarTempRT =
+        addSlider(strip, LabelTempRT, kStripSliderLeft, row(1), kSliderWidth, kR600 + 0, kTempMax,
+                  kReactionTempStart, kTempTick, kTempBandStart, kTempBandEnd);
+    TrackBarTempH2O2 =
+        addSlider(strip, LabelTempH2O2, kStripSliderLeft, row(2), kSliderWidth, kR600 + 1, kTempMax,
+                  kH2O2TempStart, kTempTick, kTempBandStart, kTempBandEnd);
+    TrackBarTempFA =
+        addSlider(strip, LabelTempFA, kStripSliderLeft, row(3), kSliderWidth, kR600 + 2, kTempMax,
+                  kFATempStart, kTempTick, kTempBandStart, kTempBandEnd);
+
+    Chart1 = new TemperatureChart(band);
+    Chart1->setGeometry(kStripWidth, 0, kClientWidth - kStripWidth, kBottomBandHeight);
+}
+
+SelectionSlider* TSimForm::addSlider(QWidget* area, QLabel*& label, int x, int y, int width,
+                                     int registerAddress, int maximum, int initial, int tick,
+                                     int selStart, int selEnd) {
+    label = new QLabel(area);
+    label->setGeometry(x, y, width, kLabelHeight);
+    auto* slider = new SelectionSlider(area);
+    slider->setGeometry(x, y + kLabelHeight, width, kSliderHeight);
+    slider->setRange(0, maximum);
+    slider->setValue(initial);
+    slider->setTickPosition(QSlider::TicksAbove);
+    slider->setTickInterval(tick);
+    slider->setSingleStep(kLineStep);
+    slider->setPageStep(kPageStep);
+    slider->setSelection(selStart, selEnd);
+    slider->setToolTip(QString("R%1").arg(registerAddress));
+    return slider;
+}
+
+ClickPanel* TSimForm::addPanel(QWidget* area, int x, int y, int32_t flag, const char* caption,
+                               const char* hint) {
+    auto* panel = new ClickPanel(caption, hint, area);
+    panel->setObjectName(QString("P%1").arg(flag));
+    panel->setGeometry(x, y, kPanelWidth, kPanelHeight);
+    connect(panel, &ClickPanel::clicked, this, [this, flag]() { SetFlag(flag); });
+    return panel;
+}
+
+ClickPanel* TSimForm::panelFor(int32_t flag) const {
+    if (flag >= sim::kCard1FlagStart && flag < sim::kCard1FlagStart + sim::kCard1FlagCount)
+        return Card1Panels[flag - sim::kCard1FlagStart];
+    if (flag >= sim::kCard3FlagStart && flag < sim::kCard3FlagStart + sim::kCard3PanelCount)
+        return Card3Panels[flag - sim::kCard3FlagStart];
+    return nullptr;
+}
+
+bool TSimForm::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return QWidget::event(e);
+}
+
+void TSimForm::FormActivate() {
+    SetTrackBars();
+}
+
+void TSimForm::SetTrackBars() {
+    LabelWT->setText(sim::WaterTankLevelText(TrackBarWT->value()));
+    LabelBH2O2->setText(sim::BufferH2O2LevelText(TrackBarBH2O2->value()));
+    LabelBFA->setText(sim::BufferFALevelText(TrackBarBFA->value()));
+    LabelR->setText(sim::ReactorLevelText(TrackBarR->value()));
+    LabelSH2O2->setText(sim::StorageH2O2PressureText(TrackBarSH2O2->value()));
+    LabelSFA->setText(sim::StorageFAPressureText(TrackBarSFA->value()));
+    LabelWPS->setText(sim::WaterSupplyPressureText(TrackBarWPS->value()));
+    LabelTempRT->setText(sim::ReactionTankTempText(TrackBarTempRT->value()));
+    LabelTempH2O2->setText(sim::H2O2TankTempText(TrackBarTempH2O2->value()));
+    LabelTempFA->setText(sim::FATankTempText(TrackBarTempFA->value()));
+}
+
+template <size_t N>
+void TSimForm::writeBlock(const std::array<SelectionSlider*, N>& sliders, int32_t start) {
+    int32_t values[N];
+    for (size_t i = 0; i < N; ++i) values[i] = sliders[i]->value();
+    // A lost write shows at the next tick, which moves the slider back.
+    PcdWrRTC(ChannelHandle, PCD_MEDIA_REGISTER, start, static_cast<int32_t>(N), values);
+}
+
+void TSimForm::TrackBarWTChange() {
+    if (applyingPlcValues_) return;
+    if (IsOnline()) writeBlock(levelSliders_, sim::kLevelBlockStart);
+    SetTrackBars();
+}
+
+void TSimForm::TrackBarBH2O2Change() {
+    if (applyingPlcValues_) return;
+    if (IsOnline()) writeBlock(analogSliders_, sim::kAnalogBlockStart);
+    SetTrackBars();
+}
+
+void TSimForm::SetFlag(int32_t address) {
+    if (!IsOnline()) return;
+    LastResult = PcdRdIOF(ChannelHandle, PCD_MEDIA_FLAG, address, sim::kSingleFlag, flagBuffer_);
+    if (LastResult != PCD_OK) return;
+    PcdWrOF(ChannelHandle, PCD_MEDIA_FLAG, address, sim::kSingleFlag,
+            sim::ToggledFlag(flagBuffer_[0]));
+}
+
+template <size_t N>
+bool TSimForm::applyBlock(const std::array<SelectionSlider*, N>& sliders, const int32_t* values) {
+    bool moved = false;
+    applyingPlcValues_ = true;
+    for (size_t i = 0; i < N; ++i) {
+        SelectionSlider* slider = sliders[i];
+        if (slider->isSliderDown()) continue;  // the operator's hand wins over the PLC
+        const int position = sim::ClampToSlider(values[i], slider->maximum());
+        if (position == slider->value()) continue;
+        slider->setValue(position);
+        moved = true;
+    }
+    applyingPlcValues_ = false;
+    return moved;
+}
+
+template <size_t N>
+void TSimForm::colourPanels(const std::array<ClickPanel*, N>& panels, const char* flags) {
+    for (size_t i = 0; i < N; ++i) panels[i]->setColour(sim::PanelColour(flags[i]));
+}
+
+void TSimForm::Timer1Timer() {
+    if (!IsOnline()) return;
+
+    // A moved slider is handled as the operator's move: its whole block goes back to the
+    // PLC, once, carrying the values just read (clamped to the sliders' ranges).
+    LastResult = PcdRdRTC(ChannelHandle, PCD_MEDIA_REGISTER, sim::kLevelBlockStart,
+                          sim::kLevelBlockCount, RegBuffer);
+    if (LastResult == PCD_OK) {
+        int32_t levels[sim::kLevelBlockCount];
+        std::copy_n(RegBuffer, sim::kLevelBlockCount, levels);
+        if (applyBlock(levelSliders_, levels)) TrackBarWTChange();
+    }
+
+    LastResult = PcdRdRTC(ChannelHandle, PCD_MEDIA_REGISTER, sim::kAnalogBlockStart,
+                          sim::kAnalogBlockCount, RegBuffer);
+    if (LastResult == PCD_OK) {
+        int32_t analog[sim::kAnalogBlockCount];
+        std::copy_n(RegBuffer, sim::kAnalogBlockCount, analog);
+        if (applyBlock(analogSliders_, analog)) TrackBarBH2O2Change();
+    }
+
+    char flags[sim::kCard1FlagCount + 1] = {};
+    LastResult =
+        PcdRdIOF(ChannelHandle, PCD_MEDIA_FLAG, sim::kCard1FlagStart, sim::kCard1FlagCount, flags);
+    if (LastResult != PCD_OK) return;
+    colourPanels(Card1Panels, flags);
+
+    LastResult =
+        PcdRdIOF(ChannelHandle, PCD_MEDIA_FLAG, sim::kCard3FlagStart, sim::kCard3FlagCount, flags);
+    if (LastResult != PCD_OK) return;
+    colourPanels(Card3Panels, flags);  // F637 travels along but has no panel here
+}

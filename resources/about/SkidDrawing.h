@@ -1,0 +1,15 @@
+// The About picture: the product name over a schematic of the dosing skid (storage and
+// buffer tanks, pumps, water tank, reaction tank and the sewage line), with a quiet band
+// low in the picture where the window writes its version line.
+#pragma once
+
+#include <QImage>
+
+namespace about {
+
+inline constexpr int kPictureWidth = 433;
+inline constexpr int kPictureHeight = 553;
+
+QImage DrawAboutPicture();
+
+}  // namespace about

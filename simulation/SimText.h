@@ -1,0 +1,41 @@
+// Plain rules of the simulation window that need no widget: the slider label texts, the
+// clamping of PLC values into a slider's range, the toggle of a flag and a panel's colour.
+#pragma once
+
+#include <QColor>
+#include <QLocale>
+#include <QString>
+#include <cstdint>
+
+namespace sim {
+
+// A slider position divided by divisor, in the shortest general form (at most 15
+// significant digits, the locale's decimal separator, no trailing zeros, no grouping).
+QString ScaledPosition(int position, int divisor, const QLocale& locale = QLocale());
+
+// Label texts as the operator reads them above the sliders.
+QString WaterTankLevelText(int position);
+QString BufferH2O2LevelText(int position);
+QString BufferFALevelText(int position);
+QString ReactorLevelText(int position);
+QString StorageH2O2PressureText(int position, const QLocale& locale = QLocale());
+QString StorageFAPressureText(int position, const QLocale& locale = QLocale());
+QString WaterSupplyPressureText(int position, const QLocale& locale = QLocale());
+QString ReactionTankTempText(int position, const QLocale& locale = QLocale());
+QString H2O2TankTempText(int position, const QLocale& locale = QLocale());
+QString FATankTempText(int position, const QLocale& locale = QLocale());
+
+// A register value as a slider position: negative values give 0, values above the
+// slider's maximum give the maximum.
+int ClampToSlider(int32_t value, int maximum);
+
+// The character to write when toggling a flag that read as `current`: a set flag ("1") is
+// cleared, anything else is set.
+const char* ToggledFlag(char current);
+
+// Panel colours: lime for a set flag, pale green for any other character.
+QColor PanelColour(char flag);
+inline const QColor kFlagSetColour{0x00, 0xFF, 0x00};
+inline const QColor kFlagClearColour{0xC0, 0xDC, 0xC0};
+
+}  // namespace sim

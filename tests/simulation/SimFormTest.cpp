@@ -1,0 +1,406 @@
+// The simulation window against a scripted PLC: labels, slider writes, the timer tick's
+// reads and echo writes, and the panel toggles.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <memory>
+
+#include "plc/Connect.h"
+#include "plc/Pcd.h"
+#include "simulation/ClickPanel.h"
+#include "simulation/SelectionSlider.h"
+#include "simulation/Sim.h"
+#include "simulation/TemperatureChart.h"
+#include "tests/support/FakePlc.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using fake::Call;
+
+const QColor kLime(0x00, 0xFF, 0x00);
+const QColor kPaleGreen(0xC0, 0xDC, 0xC0);
+
+class SimFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testenv::ClearConfig();
+        ResetConnectModule();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        form = std::make_unique<TSimForm>();
+        form->Timer1->stop();  // ticks are driven by hand
+        buttonFace = form->panelFor(610)->colour();
+    }
+    void TearDown() override {
+        form.reset();
+        PcdExitInterface();
+    }
+
+    void goOnline() {
+        QString status;
+        OpenChannel(nullptr, status);
+        ASSERT_TRUE(IsOnline());
+        plc.clearCalls();
+    }
+    // The PLC holds what the sliders show, so a tick moves nothing.
+    void plcHoldsStartPositions() {
+        const int32_t levels[] = {50, 50, 50, 50};
+        const int32_t analog[] = {280, 240, 345, 24, 500, 500};
+        for (int i = 0; i < 4; ++i) plc.registers[620 + i] = levels[i];
+        for (int i = 0; i < 6; ++i) plc.registers[600 + i] = analog[i];
+    }
+    std::vector<Call> registerWrites() const { return plc.callsOf("WrRTC"); }
+
+    fake::FakePlc plc;
+    std::unique_ptr<TSimForm> form;
+    QColor buttonFace;
+};
+
+TEST_F(SimFormTest, SlidersStartAsDesignedWithTheirLabels) {
+    TSimForm& f = *form;
+    EXPECT_EQ(f.windowTitle(), "Simulatie SKID");
+    const struct {
+        SelectionSlider* slider;
+        QLabel* label;
+        int maximum, position, tick, selStart, selEnd;
+        const char* hint;
+        const char* text;
+    } cases[] = {
+        {f.TrackBarWT, f.LabelWT, 100, 50, 10, 10, 90, "R620", "Water tank level: 50%"},
+        {f.TrackBarBH2O2, f.LabelBH2O2, 100, 50, 10, 10, 90, "R621", "Buffer H2O2 tank level: 50%"},
+        {f.TrackBarBFA, f.LabelBFA, 100, 50, 10, 10, 90, "R622", "Buffer FA tank level: 50%"},
+        {f.TrackBarR, f.LabelR, 100, 50, 10, 10, 90, "R623", "Reactor tank level: 50%"},
+        {f.TrackBarTempRT, f.LabelTempRT, 1000, 280, 100, 200, 100, "R600",
+         "Temp. Reaction tank: 28C"},
+        {f.TrackBarTempH2O2, f.LabelTempH2O2, 1000, 240, 100, 200, 100, "R601",
+         "Temp. H2O2 tank: 24C"},
+        {f.TrackBarTempFA, f.LabelTempFA, 1000, 345, 100, 200, 100, "R602", "Temp. FA tank: 34.5C"},
+        {f.TrackBarWPS, f.LabelWPS, 100, 24, 10, 90, 10, "R603", "Water druk supply: 2.4Bar"},
+        {f.TrackBarSH2O2, f.LabelSH2O2, 1000, 500, 100, 100, 900, "R604",
+         "Storage H2O2 tank druk: 5Bar"},
+        {f.TrackBarSFA, f.LabelSFA, 1000, 500, 100, 100, 900, "R605", "Storage FA tank druk: 5Bar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        EXPECT_EQ(c.slider->orientation(), Qt::Horizontal);
+        EXPECT_EQ(c.slider->minimum(), 0);
+        EXPECT_EQ(c.slider->maximum(), c.maximum);
+        EXPECT_EQ(c.slider->value(), c.position);
+        EXPECT_EQ(c.slider->tickPosition(), QSlider::TicksAbove);
+        EXPECT_EQ(c.slider->tickInterval(), c.tick);
+        EXPECT_EQ(c.slider->singleStep(), 1);
+        EXPECT_EQ(c.slider->pageStep(), 2);
+        EXPECT_EQ(c.slider->selStart(), c.selStart);
+        EXPECT_EQ(c.slider->selEnd(), c.selEnd);
+        EXPECT_EQ(c.slider->toolTip(), c.hint);
+        EXPECT_EQ(c.label->text(), c.text);
+    }
+    EXPECT_TRUE(plc.calls.empty()) << "start positions are not written";
+}
+
+TEST_F(SimFormTest, SelectionBandLiesBetweenStartAndEndInEitherOrder) {
+    SelectionSlider* temp = form->TrackBarTempRT;  // start 200 above end 100
+    const QRect reversed = temp->selectionRect();
+    temp->setSelection(100, 200);
+    EXPECT_EQ(temp->selectionRect(), reversed);
+    EXPECT_GT(reversed.width(), 0);
+    // 100..200 of 0..1000 is about a tenth of the track, in its left part.
+    const int track = temp->width();
+    EXPECT_LT(reversed.width(), track / 5);
+    EXPECT_LT(reversed.right(), track / 3);
+    temp->setSelection(300, 300);
+    EXPECT_EQ(temp->selectionRect().width(), 0);
+    // The levels' band 10..90 spans most of the track.
+    EXPECT_GT(form->TrackBarWT->selectionRect().width(), form->TrackBarWT->width() / 2);
+}
+
+TEST_F(SimFormTest, PanelsCarryCaptionsAndHintsAndStartButtonFace) {
+    const struct {
+        int flag;
+        const char* caption;
+        const char* hint;
+    } cases[] = {
+        {610, "Start/stop proces", "O80 - F610"},
+        {611, "Transfer P AAN-UIT", "O81 - F611"},
+        {612, "Dosing pomp manual", "O82 - F612"},
+        {613, "Dosing pomp AUTO", "O83- F613"},
+        {614, "Switch rinse water", "O84 - F614"},
+        {615, " RESET ALARM", "O85 - F615"},
+        {616, "RESET COUNTER", "O86 - F616"},
+        {617, "NOODSTOP", "O87 - F617"},
+        {630, "Conductivity", "O112 - F630"},
+        {631, "H2O2 counter", "O113 - F631"},
+        {632, "FA counter", "O114 - F632"},
+        {633, "Thermisch", "O115 - F633"},
+        {634, "Power fail", "O116 - F634"},
+        {635, "Water druk", "O117 - F635"},
+        {636, "Doors", "O118 - F636"},
+    };
+    for (const auto& c : cases) {
+        ClickPanel* p = form->panelFor(c.flag);
+        ASSERT_NE(p, nullptr) << c.flag;
+        EXPECT_EQ(p->text(), c.caption);
+        EXPECT_EQ(p->toolTip(), c.hint);
+        EXPECT_EQ(p->size(), QSize(129, 16));
+        EXPECT_EQ(p->colour(), buttonFace);
+    }
+    EXPECT_EQ(form->panelFor(637), nullptr);
+}
+
+TEST_F(SimFormTest, OfflineSlidersMoveTheirLabelsAndWriteNothing) {
+    form->TrackBarWT->setValue(73);
+    form->TrackBarTempFA->setValue(999);
+    EXPECT_EQ(form->LabelWT->text(), "Water tank level: 73%");
+    EXPECT_EQ(form->LabelTempFA->text(), "Temp. FA tank: 99.9C");
+    form->Timer1Timer();
+    form->SetFlag(612);
+    EXPECT_TRUE(plc.transfers().empty());
+}
+
+TEST_F(SimFormTest, OnlineSliderWritesItsWholeBlock) {
+    goOnline();
+    form->TrackBarSFA->setValue(250);
+    EXPECT_EQ(form->LabelSFA->text(), "Storage FA tank druk: 2.5Bar");
+    form->TrackBarR->setValue(7);
+    form->TrackBarR->triggerAction(QAbstractSlider::SliderPageStepSub);  // keyboard page: 2
+    EXPECT_EQ(registerWrites(), (std::vector<Call>{{"WrRTC", 600, 6, "280,240,345,24,500,250"},
+                                                   {"WrRTC", 620, 4, "50,50,50,7"},
+                                                   {"WrRTC", 620, 4, "50,50,50,5"}}));
+    EXPECT_EQ(form->LabelR->text(), "Reactor tank level: 5%");
+}
+
+TEST_F(SimFormTest, TickReadsFourBlocksInOrder) {
+    plcHoldsStartPositions();
+    goOnline();
+    form->Timer1Timer();
+    EXPECT_EQ(plc.transfers(), (std::vector<Call>{{"RdRTC", 620, 4, ""},
+                                                  {"RdRTC", 600, 6, ""},
+                                                  {"RdIOF", 610, 8, ""},
+                                                  {"RdIOF", 630, 8, ""}}));
+    EXPECT_EQ(LastResult, PCD_OK);
+}
+
+TEST_F(SimFormTest, OutOfRangePlcValuesAreClampedAndWrittenBackOnce) {
+    const struct {
+        int reg;
+        int32_t value;
+        SelectionSlider* TSimForm::*slider;
+        int position;
+        const char* write;
+    } cases[] = {
+        {620, 150, &TSimForm::TrackBarWT, 100, "100,50,50,50"},
+        {623, 101, &TSimForm::TrackBarR, 100, "50,50,50,100"},
+        {600, -5, &TSimForm::TrackBarTempRT, 0, "0,240,345,24,500,500"},
+        {603, 250, &TSimForm::TrackBarWPS, 100, "280,240,345,100,500,500"},
+        {605, INT32_MIN, &TSimForm::TrackBarSFA, 0, "280,240,345,24,500,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reg);
+        SetUp();
+        plcHoldsStartPositions();
+        plc.registers[c.reg] = c.value;
+        goOnline();
+        form->Timer1Timer();
+        SelectionSlider* slider = (*form).*(c.slider);
+        EXPECT_EQ(slider->value(), c.position);
+        const int start = c.reg >= 620 ? 620 : 600;
+        EXPECT_EQ(registerWrites(),
+                  (std::vector<Call>{{"WrRTC", start, start == 620 ? 4 : 6, c.write}}));
+        EXPECT_EQ(plc.registers[c.reg], c.position);
+
+        // Standing at the clamped value already, the slider does not move: nothing is
+        // written and the PLC keeps its out-of-range value.
+        plc.registers[c.reg] = c.value;
+        plc.clearCalls();
+        form->Timer1Timer();
+        EXPECT_TRUE(registerWrites().empty());
+        EXPECT_EQ(plc.registers[c.reg], c.value);
+        TearDown();
+    }
+}
+
+TEST_F(SimFormTest, TickShowsTheLabelOfAClampedLevel) {
+    plcHoldsStartPositions();
+    plc.registers[620] = 150;
+    goOnline();
+    form->Timer1Timer();
+    EXPECT_EQ(form->LabelWT->text(), "Water tank level: 100%");
+}
+
+TEST_F(SimFormTest, SeveralSlidersOfABlockEchoInOneWriteCarryingTheValuesRead) {
+    plcHoldsStartPositions();
+    const int32_t levels[] = {10, 20, 30, 40};
+    for (int i = 0; i < 4; ++i) plc.registers[620 + i] = levels[i];
+    plc.registers[601] = 300;
+    plc.registers[604] = 750;
+    goOnline();
+    form->Timer1Timer();
+    EXPECT_EQ(registerWrites(), (std::vector<Call>{{"WrRTC", 620, 4, "10,20,30,40"},
+                                                   {"WrRTC", 600, 6, "280,300,345,24,750,500"}}));
+    EXPECT_EQ(form->LabelBFA->text(), "Buffer FA tank level: 30%");
+    EXPECT_EQ(form->LabelSH2O2->text(), "Storage H2O2 tank druk: 7.5Bar");
+}
+
+TEST_F(SimFormTest, ASliderHeldByTheOperatorIsNotMovedByTheTick) {
+    plcHoldsStartPositions();
+    plc.registers[620] = 80;
+    plc.registers[621] = 70;
+    goOnline();
+    form->TrackBarWT->setSliderDown(true);
+    form->Timer1Timer();
+    EXPECT_EQ(form->TrackBarWT->value(), 50);
+    EXPECT_EQ(form->TrackBarBH2O2->value(), 70);
+    EXPECT_EQ(registerWrites(), (std::vector<Call>{{"WrRTC", 620, 4, "50,70,50,50"}}));
+
+    // Only the held slider differs: the tick moves nothing and writes nothing.
+    plc.registers[621] = 70;
+    plc.clearCalls();
+    form->Timer1Timer();
+    EXPECT_TRUE(registerWrites().empty());
+    form->TrackBarWT->setSliderDown(false);
+}
+
+TEST_F(SimFormTest, FailedRegisterReadLeavesItsSlidersAndTheTickGoesOn) {
+    plcHoldsStartPositions();
+    plc.registers[620] = 90;
+    plc.registers[600] = 400;
+    plc.fail("RdRTC", 620, PCD_ERR_TIMEOUT);
+    fake::SetFlags(plc, 610, "10000000");
+    goOnline();
+    form->Timer1Timer();
+    EXPECT_EQ(form->TrackBarWT->value(), 50);
+    EXPECT_EQ(form->TrackBarTempRT->value(), 400);
+    EXPECT_EQ(form->panelFor(610)->colour(), kLime);
+    EXPECT_EQ(plc.callsOf("RdIOF").size(), 2u);
+    EXPECT_EQ(LastResult, PCD_OK);
+
+    plc.fail("RdRTC", 600, PCD_ERR_LINK_LOST);
+    plc.heal("RdRTC", 620);
+    plc.fail("RdIOF", 630, PCD_ERR_ADDRESS);
+    form->Timer1Timer();
+    EXPECT_EQ(form->TrackBarWT->value(), 90);
+    EXPECT_EQ(LastResult, PCD_ERR_ADDRESS);
+}
+
+TEST_F(SimFormTest, PanelsShowTheFlagsRead) {
+    plcHoldsStartPositions();
+    fake::SetFlags(plc, 610, "10x10001");
+    fake::SetFlags(plc, 630, "01000011");
+    goOnline();
+    form->Timer1Timer();
+    const char* card1 = "10x10001";
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(form->panelFor(610 + i)->colour(), card1[i] == '1' ? kLime : kPaleGreen)
+            << 610 + i;
+    const char* card3 = "0100001";
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(form->panelFor(630 + i)->colour(), card3[i] == '1' ? kLime : kPaleGreen)
+            << 630 + i;
+}
+
+TEST_F(SimFormTest, FailedCard1ReadSkipsCard3ForThatTick) {
+    plcHoldsStartPositions();
+    fake::SetFlags(plc, 630, "1111111");
+    goOnline();
+    form->Timer1Timer();
+    ASSERT_EQ(form->panelFor(633)->colour(), kLime);
+
+    fake::SetFlags(plc, 630, "0000000");
+    plc.fail("RdIOF", 610, PCD_ERR_TIMEOUT);
+    plc.clearCalls();
+    form->Timer1Timer();
+    EXPECT_EQ(LastResult, PCD_ERR_TIMEOUT);
+    EXPECT_EQ(plc.callsOf("RdIOF"), (std::vector<Call>{{"RdIOF", 610, 8, ""}}));
+    for (int flag = 630; flag <= 636; ++flag)
+        EXPECT_EQ(form->panelFor(flag)->colour(), kLime) << flag;
+}
+
+TEST_F(SimFormTest, TwoClicksWithinOneTickToggleTwice) {
+    plcHoldsStartPositions();
+    plc.flags[612] = '0';
+    goOnline();
+    QTest::mouseClick(form->panelFor(612), Qt::LeftButton);
+    QTest::mouseClick(form->panelFor(612), Qt::LeftButton);
+    EXPECT_EQ(plc.transfers(), (std::vector<Call>{{"RdIOF", 612, 1, ""},
+                                                  {"WrOF", 612, 1, "1"},
+                                                  {"RdIOF", 612, 1, ""},
+                                                  {"WrOF", 612, 1, "0"}}));
+    EXPECT_EQ(plc.flags[612], '0');
+    EXPECT_EQ(form->panelFor(612)->colour(), buttonFace) << "the colour follows at the tick";
+    form->Timer1Timer();
+    EXPECT_EQ(form->panelFor(612)->colour(), kPaleGreen);
+}
+
+TEST_F(SimFormTest, ToggleWritesTheOppositeOfWhatItRead) {
+    const struct {
+        char held;
+        const char* written;
+    } cases[] = {{'1', "0"}, {'0', "1"}, {'?', "1"}};
+    goOnline();
+    for (const auto& c : cases) {
+        plc.flags[636] = c.held;
+        plc.clearCalls();
+        form->SetFlag(636);
+        EXPECT_EQ(plc.callsOf("WrOF"), (std::vector<Call>{{"WrOF", 636, 1, c.written}}));
+    }
+}
+
+TEST_F(SimFormTest, FailedToggleReadWritesNothing) {
+    plc.flags[615] = '1';
+    plc.fail("RdIOF", 615, PCD_ERR_TIMEOUT);
+    goOnline();
+    form->SetFlag(615);
+    EXPECT_EQ(LastResult, PCD_ERR_TIMEOUT);
+    EXPECT_TRUE(plc.callsOf("WrOF").empty());
+    EXPECT_EQ(plc.flags[615], '1');
+}
+
+TEST_F(SimFormTest, NeverShownWindowKeepsReadingAndEchoing) {
+    // The timer runs from creation, whether or not the window is ever shown.
+    TSimForm fresh;
+    EXPECT_FALSE(fresh.isVisible());
+    EXPECT_TRUE(fresh.Timer1->isActive());
+    EXPECT_EQ(fresh.Timer1->interval(), 1000);
+    fresh.Timer1->stop();
+
+    plcHoldsStartPositions();
+    plc.registers[622] = 65;
+    fake::SetFlags(plc, 610, "1");
+    goOnline();
+    fresh.Timer1Timer();
+    EXPECT_FALSE(fresh.isVisible());
+    EXPECT_EQ(fresh.TrackBarBFA->value(), 65);
+    EXPECT_EQ(registerWrites(), (std::vector<Call>{{"WrRTC", 620, 4, "50,50,65,50"}}));
+    EXPECT_EQ(fresh.panelFor(610)->colour(), kLime);
+}
+
+TEST_F(SimFormTest, ChartIsAFixedFrameWithThreeEmptyLines) {
+    TemperatureChart* chart = form->Chart1;
+    EXPECT_EQ(chart->chart()->title(), "Temperature tanks: Reaction(red), H2O2(blue), FA(green)");
+    EXPECT_FALSE(chart->chart()->legend()->isVisible());
+    EXPECT_EQ(chart->bottomAxis()->min(), 0);
+    EXPECT_EQ(chart->bottomAxis()->max(), 23);
+    EXPECT_EQ(chart->bottomAxis()->tickCount(), 24);
+    EXPECT_EQ(chart->bottomAxis()->titleText(), "Hour of day");
+    EXPECT_EQ(chart->leftAxis()->min(), 0);
+    EXPECT_EQ(chart->leftAxis()->max(), 100);
+    EXPECT_EQ(chart->leftAxis()->minorTickCount(), 4);
+    EXPECT_EQ(chart->leftAxis()->titleText(), "Degree C");
+    EXPECT_FALSE(chart->topAxis()->isVisible());
+    EXPECT_FALSE(chart->rightAxis()->isVisible());
+    EXPECT_EQ(chart->rightAxis()->titleText(), "Content tanks (%)");
+    const QLineSeries* series[] = {chart->Series1, chart->Series2, chart->Series3};
+    const QColor colours[] = {QColor(0xFF, 0, 0), QColor(0, 0, 0xFF), QColor(0, 0x80, 0)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(series[i]->pen().color(), colours[i]);
+        EXPECT_EQ(series[i]->count(), 0);
+        EXPECT_FALSE(series[i]->pointsVisible());
+    }
+}
+
+}  // namespace

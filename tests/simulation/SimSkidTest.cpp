@@ -1,0 +1,46 @@
+// The simulation window on the built-in simulated skid: what the operator sets arrives in
+// the PLC, and what the PLC holds comes back into the window.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "plc/Connect.h"
+#include "plc/Pcd.h"
+#include "plc/SimulatedSkidDriver.h"
+#include "simulation/ClickPanel.h"
+#include "simulation/SelectionSlider.h"
+#include "simulation/Sim.h"
+#include "simulation/SimText.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+TEST(SimOnBuiltInSkid, OperatorDrivesTheSkidAndSeesItReadBack) {
+    testenv::ClearConfig();
+    ResetConnectModule();
+    TSimForm form;
+    form.Timer1->stop();
+    QString status;
+    OpenChannel(nullptr, status);
+    ASSERT_TRUE(IsOnline()) << status.toStdString();
+    softplc::PlcMemory& memory = plc::BuiltInSkid().memory();
+
+    form.TrackBarBH2O2->setValue(64);
+    EXPECT_EQ(memory.reg(621), 64);
+    form.TrackBarTempH2O2->setValue(317);
+    EXPECT_EQ(memory.reg(601), 317);
+
+    const bool wasSet = memory.flag(613);
+    form.SetFlag(613);
+    EXPECT_NE(memory.flag(613), wasSet);
+
+    // Whatever the skid's program makes of them, the tick shows what the PLC holds.
+    form.Timer1Timer();
+    EXPECT_EQ(LastResult, PCD_OK);
+    EXPECT_EQ(form.TrackBarBH2O2->value(), sim::ClampToSlider(memory.reg(621), 100));
+    EXPECT_EQ(form.TrackBarTempH2O2->value(), sim::ClampToSlider(memory.reg(601), 1000));
+    EXPECT_EQ(form.panelFor(613)->colour(), sim::PanelColour(memory.flag(613) ? '1' : '0'));
+    PcdExitInterface();
+}
+
+}  // namespace
