@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "plc/ResourceMap.h"
+
 namespace settings {
 
-inline constexpr int kFirstRegister = 200;
-inline constexpr int kCount = 22;
+inline constexpr int kFirstRegister = plc::blocks::Settings.first;
+inline constexpr int kCount = plc::blocks::Settings.count;
 inline constexpr int kSampleTimeIndex = 14;  // R214, hours * 100 + minutes
 inline constexpr int kMaxTypedChars = 4;
 inline constexpr int kStep = 1;
