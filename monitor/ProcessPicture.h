@@ -4,33 +4,70 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+
+#include "monitor/PictureLayout.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace picture {
+class PictureAnimation;
+class PicturePanel;
+class PictureValueLabel;
+}  // namespace picture
 
 class ProcessPicture : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ProcessPicture(QWidget* parent = nullptr);
 
     // Loads the clip into all twelve animations, each stopped on frame 1.
     // False when the clip cannot be opened ("Cannot open AVI").
     bool loadClip(const QString& path);
 
-    void updateValues(const int32_t* r100);                       // R100..R121, 22 values
-    void updateEquipment(const char* f670);                       // F670..F691, 22 flags
-    void updateControlSwitches(const char* f610);                 // F610..F614, 5 flags
-    void updateLevelSwitches(const char* f620, bool simActive);   // F620..F627, 8 flags
-    void updateSimulatedLevels(const int32_t* r620);              // R620..R622, 3 values
-    void updateHighHigh(const char* f630);                        // F630..F637, 8 flags
-    void updateStatus(const char* f100);                          // F100..F121, 22 flags
+    void updateValues(const int32_t* r100);                      // R100..R121, 22 values
+    void updateEquipment(const char* f670);                      // F670..F691, 22 flags
+    void updateControlSwitches(const char* f610);                // F610..F614, 5 flags
+    void updateLevelSwitches(const char* f620, bool simActive);  // F620..F627, 8 flags
+    void updateSimulatedLevels(const int32_t* r620);             // R620..R622, 3 values
+    void updateHighHigh(const char* f630);                       // F630..F637, 8 flags
+    void updateStatus(const char* f100);                         // F100..F121, 22 flags
     void showOfflineLook();
 
     // The alarm light P105, a momentary push button for the alarm reset.
-    QWidget* alarmLight() const { return alarmLight_; }
+    QWidget* alarmLight() const;
 
-signals:
+    // The elements, for the poll cycle's tests and the screenshots.
+    QLabel* valueLabel(int index) const;  // 0 = L100 .. 17 = L117
+    QProgressBar* bar(picture::Bar which) const { return bars_[which]; }
+    picture::PictureAnimation* animation(picture::Anim which) const { return anims_[which]; }
+    picture::PicturePanel* equipment(picture::Equipment which) const { return equipment_[which]; }
+    picture::PicturePanel* levelSwitch(picture::LevelSwitch which) const {
+        return levelSwitches_[which];
+    }
+    picture::PicturePanel* indicator(int index) const { return indicators_[index]; }  // 0 = P105
+    QLabel* statusLabel() const { return status_; }
+
+  signals:
     void alarmPressed();
     void alarmReleased();
 
-private:
-    QWidget* alarmLight_ = nullptr;
+  private:
+    void buildDrawing();
+    void buildLabels();
+    void buildBars();
+    void buildAnimations();
+    void buildPanels();
+    void showDesignLook();
+    void setAnimations(picture::Anim first, picture::Anim last, int frame);
+
+    std::array<picture::PictureValueLabel*, picture::kValueLabelCount> values_{};
+    std::array<QProgressBar*, picture::kBarCount> bars_{};
+    std::array<picture::PictureAnimation*, picture::kAnimCount> anims_{};
+    std::array<picture::PicturePanel*, picture::kEquipmentCount> equipment_{};
+    std::array<picture::PicturePanel*, picture::kLevelSwitchCount> levelSwitches_{};
+    std::array<picture::PicturePanel*, picture::kIndicatorCount> indicators_{};
+    QLabel* status_ = nullptr;
 };
