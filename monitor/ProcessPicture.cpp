@@ -1,10 +1,12 @@
 #include "monitor/ProcessPicture.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "config/Fonts.h"
 #include "monitor/AviClip.h"
@@ -43,6 +45,16 @@ const char* BarColour(Bar b) {
 
 QColor ButtonFace() {
     return QPalette().color(QPalette::Button);
+}
+
+// The status texts are set 16 pixels high; the longest of them would run into the alarm
+// indicators beside the label, so a text that does not fit is narrowed to the label's
+// width instead.
+QFont StatusFont(const QString& text, int width) {
+    QFont font = Font(true, 16);
+    const int needed = QFontMetrics(font).horizontalAdvance(text);
+    if (needed > width) font.setStretch(std::max(50, 100 * width / needed));
+    return font;
 }
 
 }  // namespace
@@ -241,7 +253,10 @@ void ProcessPicture::updateHighHigh(const char* f630) {
 
 void ProcessPicture::updateStatus(const char* f100) {
     const StatusLook look = DecodeStatus(f100);
-    if (look.text) status_->setText(*look.text);
+    if (look.text) {
+        status_->setFont(StatusFont(*look.text, kStatusLabel.w));
+        status_->setText(*look.text);
+    }
     for (int i = 0; i < kIndicatorCount; ++i) indicators_[i]->setColor(look.indicators[i]);
 }
 

@@ -152,7 +152,7 @@ void DrawWaterSystem(Drawer& d) {
             {401.5, 212}},
            kWater);
     d.arrow({401.5, 216}, 0, 1, kWater);
-    d.instrument({180.5, 150.5}, "PT", {180.5, pressureY});
+    d.instrument({180.5, 186.5}, "PT", {180.5, pressureY});
     d.pipe({{240.5, pressureY}, {240.5, rinseY}, {rinseX, rinseY}, {rinseX, 527.5}}, kWater);
     d.junction({240.5, pressureY}, kWater);
 }
@@ -212,7 +212,7 @@ void DrawReactionTank(Drawer& d) {
     p.setBrush(kOutline);
     p.drawRect(QRectF(485, 200, 10, 8));
     p.setPen(QPen(kOutline, 1, Qt::DotLine));
-    p.drawLine(QPointF(474, 176), QPointF(486, 200));
+    p.drawLine(QPointF(479, 178), QPointF(487, 199));
 
     // Agitator: motor on the lid, shaft and impeller.
     const Rect& motor = kEquipment[picture::kAgitator].rect;

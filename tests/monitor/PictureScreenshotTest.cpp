@@ -21,10 +21,10 @@ void DriveOnline(ProcessPicture& pic) {
                         412, 120, 95,  600, 450, 800, 750,  0,   0,  0,   0};
     pic.updateValues(r100);
     pic.updateEquipment("1101100000000010110000");
-    pic.updateControlSwitches("11010");
+    pic.updateControlSwitches("11100");
     pic.updateLevelSwitches("10111101", false);
     pic.updateHighHigh("11111111");
-    pic.updateStatus("0100010100000001000000");
+    pic.updateStatus("0010010100000001000000");
 }
 
 }  // namespace
