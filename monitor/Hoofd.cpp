@@ -223,13 +223,9 @@ void THoofdForm::Exit1Click() {
     QCoreApplication::exit(0);
 }
 
-void THoofdForm::Online1Click() {
-    MaakVerbinding();
-}
+void THoofdForm::Online1Click() { MaakVerbinding(); }
 
-void THoofdForm::Offline1Click() {
-    VerbrVerbinding();
-}
+void THoofdForm::Offline1Click() { VerbrVerbinding(); }
 
 void THoofdForm::ConnectionSettingsClick() {
     EditChannelSetup(this, StatusText);
@@ -268,29 +264,19 @@ void THoofdForm::VerbrVerbinding() {
 }
 
 MenuActTargets THoofdForm::menuActTargets() const {
-    return {SBCon, SBdiscon,     SBVerbOpties, Online1,   Offline1, ConnectionSettings,
-            SBSim, SimulatieUit, SimulatieAan, panels_[3]};
+    return {SBCon,  SBdiscon,     SBVerbOpties, Online1,  Offline1, ConnectionSettings,
+            SBSim,  SimulatieUit, SimulatieAan, panels_[3]};
 }
 
-void THoofdForm::MenuAct() {
-    ApplyMenuAct(menuActTargets(), IsOnline());
-}
+void THoofdForm::MenuAct() { ApplyMenuAct(menuActTargets(), IsOnline()); }
 
-void THoofdForm::Instellingen1Click() {
-    ShowAndRaise(settingsForm_);
-}
+void THoofdForm::Instellingen1Click() { ShowAndRaise(settingsForm_); }
 
-void THoofdForm::SBInstelClick() {
-    ShowAndRaise(settingsForm_);
-}
+void THoofdForm::SBInstelClick() { ShowAndRaise(settingsForm_); }
 
-void THoofdForm::if1Click() {
-    ShowAndRaise(aboutForm_);
-}
+void THoofdForm::if1Click() { ShowAndRaise(aboutForm_); }
 
-void THoofdForm::ResoursesClick() {
-    ShowAndRaise(resourcesForm_);
-}
+void THoofdForm::ResoursesClick() { ShowAndRaise(resourcesForm_); }
 
 void THoofdForm::SBSimClick() {
     if (SimAllowed) ShowAndRaise(simForm_);

@@ -56,11 +56,8 @@ QString DefaultEventText(int index) {
     return QStringLiteral("Reserve ");
 }
 
-QString EventValueName(int index) {
-    return QStringLiteral("EventTxt%1").arg(index);
-}
+QString EventValueName(int index) { return QStringLiteral("EventTxt%1").arg(index); }
 
 void InitEventTexts() {
-    for (int i = 0; i < kEventTextCount; ++i)
-        EventTexts[static_cast<size_t>(i)] = DefaultEventText(i);
+    for (int i = 0; i < kEventTextCount; ++i) EventTexts[static_cast<size_t>(i)] = DefaultEventText(i);
 }

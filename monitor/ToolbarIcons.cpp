@@ -103,12 +103,8 @@ QIcon SimulationLetter(const QColor& fill) {
 
 }  // namespace
 
-QIcon SimulationOff() {
-    return SimulationLetter(QColor(0xC0, 0xC0, 0xC0));
-}
+QIcon SimulationOff() { return SimulationLetter(QColor(0xC0, 0xC0, 0xC0)); }
 
-QIcon SimulationOn() {
-    return SimulationLetter(QColor(0xFF, 0xA0, 0x20));
-}
+QIcon SimulationOn() { return SimulationLetter(QColor(0xFF, 0xA0, 0x20)); }
 
 }  // namespace toolbar_icons
