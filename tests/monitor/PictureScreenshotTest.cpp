@@ -22,9 +22,9 @@ void DriveOnline(ProcessPicture& pic) {
     pic.updateValues(r100);
     pic.updateEquipment("1101100000000010110000");
     pic.updateControlSwitches("11100");
-    pic.updateLevelSwitches("10111101", false);
+    pic.updateLevelSwitches("11111101", false);
     pic.updateHighHigh("11111111");
-    pic.updateStatus("0010010100000001000000");
+    pic.updateStatus("0010010000000001000000");
 }
 
 }  // namespace
