@@ -57,7 +57,7 @@ ValueLook DecodeValues(const int32_t* r100, const QLocale& locale);
 struct EquipmentLook {
     QColor heater, agitator, cooler;
     // Frames of the pump and valve animations, indexed by Anim (kPompW..kKlep2).
-    std::array<int, kRinse + 3> frames{};
+    std::array<int, kKlep2 + 1> frames{};
 };
 EquipmentLook DecodeEquipment(const char* f670);
 
