@@ -1,25 +1,273 @@
 #include "monitor/ProcessPicture.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLocale>
 #include <QPalette>
+#include <QPixmap>
+#include <QProgressBar>
+#include <algorithm>
+
+#include "config/Fonts.h"
+#include "monitor/AviClip.h"
+#include "monitor/PictureDecode.h"
+#include "monitor/PictureWidgets.h"
+
+using namespace picture;
+
+namespace {
+
+QFont Font(bool bold = false, int pixels = 11) {
+    return config::PixelFont("MS Sans Serif", pixels, bold);
+}
+
+QLabel* Caption(QWidget* parent, const QString& text, int left, int top, bool bold,
+                int pixels = 11) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(Font(bold, pixels));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+// Liquid colours of the level bars, as on the drawing's pipes.
+const char* BarColour(Bar b) {
+    switch (b) {
+        case kBarW:
+            return "#4A8FE0";
+        case kBarH:
+        case kBarH2:
+            return "#38B8A8";
+        default:
+            return "#E8A038";
+    }
+}
+
+QColor ButtonFace() {
+    return QPalette().color(QPalette::Button);
+}
+
+// The status texts are set 16 pixels high; the longest of them would run into the alarm
+// indicators beside the label, so a text that does not fit is narrowed to the label's
+// width instead.
+QFont StatusFont(const QString& text, int width) {
+    QFont font = Font(true, 16);
+    const int needed = QFontMetrics(font).horizontalAdvance(text);
+    if (needed > width) font.setStretch(std::max(50, 100 * width / needed));
+    return font;
+}
+
+}  // namespace
+
+// The drawing is a resource of this library; a static library needs it registered.
+static void InitPictureResource() {
+    Q_INIT_RESOURCE(picture);
+}
 
 ProcessPicture::ProcessPicture(QWidget* parent) : QWidget(parent) {
-    setFixedSize(617, 551);
+    InitPictureResource();
+    setObjectName("Panel1");
+    setFixedSize(kPanelWidth, kPanelHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xEC, 0xF5, 0xFF));
+    pal.setColor(QPalette::Window, QColor(QRgb(kPanelColor)));
     setPalette(pal);
-    alarmLight_ = new QWidget(this);
-    alarmLight_->setGeometry(208, 24, 49, 17);
+    setFont(Font());
+
+    buildDrawing();
+    buildBars();
+    buildPanels();
+    buildAnimations();
+    buildLabels();
+    showDesignLook();
 }
 
-bool ProcessPicture::loadClip(const QString&) {
-    return true;
+void ProcessPicture::buildDrawing() {
+    auto* image = new QLabel(this);
+    image->setObjectName("Image2");
+    image->setGeometry(kImageArea.x, kImageArea.y, kImageArea.w, kImageArea.h);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->setPixmap(QPixmap(":/picture/Skid.bmp"));
 }
-void ProcessPicture::updateValues(const int32_t*) {}
-void ProcessPicture::updateEquipment(const char*) {}
-void ProcessPicture::updateControlSwitches(const char*) {}
-void ProcessPicture::updateLevelSwitches(const char*, bool) {}
-void ProcessPicture::updateSimulatedLevels(const int32_t*) {}
-void ProcessPicture::updateHighHigh(const char*) {}
-void ProcessPicture::updateStatus(const char*) {}
-void ProcessPicture::showOfflineLook() {}
+
+void ProcessPicture::buildLabels() {
+    for (const CaptionSpec& c : kCaptions)
+        Caption(this, c.text, c.left, c.top, c.bold, c.pixelSize);
+
+    for (int i = 0; i < kValueLabelCount; ++i) {
+        const ValueLabelSpec& spec = kValueLabels[i];
+        auto* label = new PictureValueLabel(spec.name, spec.left + kValueRightEdge, spec.top, this);
+        QLabel* unit = Caption(this, QString::fromUtf8(spec.unit), spec.unitLeft, spec.top, true);
+        unit->setObjectName(QString(spec.name) + "Unit");
+        if (spec.hint) {
+            label->setToolTip(QString::fromUtf8(spec.hint));
+            if (spec.hintOnUnit) unit->setToolTip(QString::fromUtf8(spec.hint));
+        }
+        values_[i] = label;
+    }
+
+    for (int i = 1; i < kIndicatorCount; ++i) {
+        const IndicatorSpec& spec = kIndicators[i];
+        Caption(this, spec.caption, spec.left + kIndicatorCaptionGap, spec.top, false);
+    }
+
+    status_ = new QLabel(this);
+    status_->setObjectName("Label2Status");
+    status_->setFont(Font(true, 16));
+    QPalette pal = status_->palette();
+    pal.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
+    status_->setPalette(pal);
+    status_->setGeometry(kStatusLabel.x, kStatusLabel.y, kStatusLabel.w, kStatusLabel.h);
+}
+
+void ProcessPicture::buildBars() {
+    for (int b = 0; b < kBarCount; ++b) {
+        auto* bar = new QProgressBar(this);
+        bar->setObjectName(kBars[b].name);
+        const Rect& r = kBars[b].rect;
+        bar->setGeometry(r.x, r.y, r.w, r.h);
+        bar->setOrientation(Qt::Vertical);
+        bar->setRange(0, 100);
+        bar->setTextVisible(false);
+        bar->setStyleSheet(QString("QProgressBar { border: none; background: #FFFFFF; }"
+                                   "QProgressBar::chunk { background: %1; }")
+                               .arg(BarColour(Bar(b))));
+        bars_[b] = bar;
+    }
+}
+
+void ProcessPicture::buildAnimations() {
+    for (int a = 0; a < kAnimCount; ++a) {
+        auto* anim = new PictureAnimation(kAnims[a].name, this);
+        const Rect& r = kAnims[a].rect;
+        anim->setGeometry(r.x, r.y, r.w, r.h);
+        anims_[a] = anim;
+    }
+}
+
+void ProcessPicture::buildPanels() {
+    for (int e = 0; e < kEquipmentCount; ++e) {
+        auto* panel = new PicturePanel(kEquipment[e].name, this);
+        const Rect& r = kEquipment[e].rect;
+        panel->setGeometry(r.x, r.y, r.w, r.h);
+        equipment_[e] = panel;
+    }
+    equipment_[kCooler]->setCaption("Cooler", Qt::black);
+    for (int s = 0; s < kLevelSwitchCount; ++s) {
+        auto* panel = new PicturePanel(kLevelSwitches[s].name, this);
+        const Rect& r = kLevelSwitches[s].rect;
+        panel->setGeometry(r.x, r.y, r.w, r.h);
+        levelSwitches_[s] = panel;
+    }
+    for (int i = 0; i < kIndicatorCount; ++i) {
+        auto* panel = new PicturePanel(kIndicators[i].name, this);
+        panel->setGeometry(kIndicators[i].left, kIndicators[i].top, kIndicatorWidth,
+                           kIndicatorHeight);
+        indicators_[i] = panel;
+    }
+    PicturePanel* alarm = indicators_[0];
+    alarm->setGeometry(kAlarmLight.x, kAlarmLight.y, kAlarmLight.w, kAlarmLight.h);
+    alarm->setCaption("ALARM", QColor(0xFF, 0xFF, 0x00));
+    alarm->setCursor(Qt::PointingHandCursor);
+    connect(alarm, &PicturePanel::pressed, this, &ProcessPicture::alarmPressed);
+    connect(alarm, &PicturePanel::released, this, &ProcessPicture::alarmReleased);
+}
+
+void ProcessPicture::showDesignLook() {
+    for (PictureValueLabel* label : values_) label->setValueText(kNoValueText);
+    for (QProgressBar* bar : bars_) bar->setValue(kBarDesignPosition);
+    for (PicturePanel* panel : equipment_) panel->setColor(kGray);
+    for (PicturePanel* panel : levelSwitches_) panel->setColor(ButtonFace());
+    for (PicturePanel* panel : indicators_) panel->setColor(kSilver);
+    status_->setText(kStatusDesignText);
+}
+
+QWidget* ProcessPicture::alarmLight() const {
+    return indicators_[0];
+}
+
+QLabel* ProcessPicture::valueLabel(int index) const {
+    return values_[size_t(index)];
+}
+
+bool ProcessPicture::loadClip(const QString& path) {
+    const std::optional<AviClip> clip = AviClip::Open(path);
+    FrameSheet sheet;
+    if (clip) {
+        std::vector<QImage> frames;
+        for (int n = 1; n <= clip->frameCount(); ++n) frames.push_back(clip->frame(n));
+        sheet = MakeFrameSheet(frames);
+    }
+    for (PictureAnimation* anim : anims_) {
+        anim->setSheet(sheet);
+        anim->showFrame(1);
+    }
+    return clip.has_value();
+}
+
+void ProcessPicture::setAnimations(Anim first, Anim last, int frame) {
+    for (int a = first; a <= last; ++a) anims_[a]->showFrame(frame);
+}
+
+void ProcessPicture::updateValues(const int32_t* r100) {
+    const ValueLook look = DecodeValues(r100, QLocale());
+    for (int i = 0; i < kValueLabelCount; ++i) values_[i]->setValueText(look.texts[i]);
+    bars_[kBarH]->setValue(look.barH);
+    bars_[kBarF]->setValue(look.barF);
+}
+
+void ProcessPicture::updateEquipment(const char* f670) {
+    const EquipmentLook look = DecodeEquipment(f670);
+    equipment_[kHeater]->setColor(look.heater);
+    equipment_[kAgitator]->setColor(look.agitator);
+    equipment_[kCooler]->setColor(look.cooler);
+    for (int a = kPompW; a <= kKlep2; ++a) anims_[a]->showFrame(look.frames[a]);
+}
+
+void ProcessPicture::updateControlSwitches(const char* f610) {
+    const std::array<int, 4> frames = DecodeControlSwitches(f610);
+    for (int i = 0; i < 4; ++i) anims_[kProces + i]->showFrame(frames[i]);
+}
+
+void ProcessPicture::updateLevelSwitches(const char* f620, bool simActive) {
+    const LevelSwitchLook look = DecodeLevelSwitches(f620, simActive);
+    for (int s = 0; s < kLevelSwitchCount; ++s)
+        if (s != kRtankHHL) levelSwitches_[s]->setColor(look.panels[s]);
+    if (look.bars) {
+        bars_[kBarW]->setValue((*look.bars)[0]);
+        bars_[kBarH2]->setValue((*look.bars)[1]);
+        bars_[kBarF2]->setValue((*look.bars)[2]);
+    }
+}
+
+void ProcessPicture::updateSimulatedLevels(const int32_t* r620) {
+    const std::array<int, 3> bars = DecodeSimulatedLevels(r620);
+    bars_[kBarW]->setValue(bars[0]);
+    bars_[kBarH2]->setValue(bars[1]);
+    bars_[kBarF2]->setValue(bars[2]);
+}
+
+void ProcessPicture::updateHighHigh(const char* f630) {
+    levelSwitches_[kRtankHHL]->setColor(DecodeHighHigh(f630));
+}
+
+void ProcessPicture::updateStatus(const char* f100) {
+    const StatusLook look = DecodeStatus(f100);
+    if (look.text) {
+        status_->setFont(StatusFont(*look.text, kStatusLabel.w));
+        status_->setText(*look.text);
+    }
+    for (int i = 0; i < kIndicatorCount; ++i) indicators_[i]->setColor(look.indicators[i]);
+}
+
+void ProcessPicture::showOfflineLook() {
+    for (PictureValueLabel* label : values_) label->setValueText(kNoValueText);
+    status_->clear();
+    for (QProgressBar* bar : bars_) bar->setValue(0);
+    for (PicturePanel* panel : levelSwitches_) panel->setColor(kGray);
+    for (PicturePanel* panel : equipment_) panel->setColor(kGray);
+    for (PicturePanel* panel : indicators_) panel->setColor(kSilver);
+    setAnimations(kRinse, kKlep2, kValveOffline);
+    setAnimations(kPompW, kPompF2, kPumpOffline);
+    setAnimations(kProces, kDPa, kSwitchOffline);
+}

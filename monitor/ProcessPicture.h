@@ -4,7 +4,19 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+
+#include "monitor/PictureLayout.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace picture {
+class PictureAnimation;
+class PicturePanel;
+class PictureValueLabel;
+}  // namespace picture
 
 class ProcessPicture : public QWidget {
     Q_OBJECT
@@ -25,12 +37,37 @@ class ProcessPicture : public QWidget {
     void showOfflineLook();
 
     // The alarm light P105, a momentary push button for the alarm reset.
-    QWidget* alarmLight() const { return alarmLight_; }
+    QWidget* alarmLight() const;
+
+    // The elements, for the poll cycle's tests and the screenshots.
+    QLabel* valueLabel(int index) const;  // 0 = L100 .. 17 = L117
+    QProgressBar* bar(picture::Bar which) const { return bars_[which]; }
+    picture::PictureAnimation* animation(picture::Anim which) const { return anims_[which]; }
+    picture::PicturePanel* equipment(picture::Equipment which) const { return equipment_[which]; }
+    picture::PicturePanel* levelSwitch(picture::LevelSwitch which) const {
+        return levelSwitches_[which];
+    }
+    picture::PicturePanel* indicator(int index) const { return indicators_[index]; }  // 0 = P105
+    QLabel* statusLabel() const { return status_; }
 
   signals:
     void alarmPressed();
     void alarmReleased();
 
   private:
-    QWidget* alarmLight_ = nullptr;
+    void buildDrawing();
+    void buildLabels();
+    void buildBars();
+    void buildAnimations();
+    void buildPanels();
+    void showDesignLook();
+    void setAnimations(picture::Anim first, picture::Anim last, int frame);
+
+    std::array<picture::PictureValueLabel*, picture::kValueLabelCount> values_{};
+    std::array<QProgressBar*, picture::kBarCount> bars_{};
+    std::array<picture::PictureAnimation*, picture::kAnimCount> anims_{};
+    std::array<picture::PicturePanel*, picture::kEquipmentCount> equipment_{};
+    std::array<picture::PicturePanel*, picture::kLevelSwitchCount> levelSwitches_{};
+    std::array<picture::PicturePanel*, picture::kIndicatorCount> indicators_{};
+    QLabel* status_ = nullptr;
 };

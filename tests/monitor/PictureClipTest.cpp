@@ -1,0 +1,208 @@
+// The animation clip: the three frame encodings the reader knows, damaged files that must
+// be refused without a crash, and what the animations show without the frames they need.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "config/DataDir.h"
+#include "monitor/AviClip.h"
+#include "monitor/PictureLayout.h"
+#include "monitor/PictureWidgets.h"
+#include "monitor/ProcessPicture.h"
+#include "resources/picture/AviWriter.h"
+#include "resources/picture/ClipFrames.h"
+
+using picture::AviClip;
+
+namespace {
+
+const QList<QRgb> kPalette = {qRgb(236, 245, 255), qRgb(255, 0, 0), qRgb(0, 128, 0),
+                              qRgb(0, 0, 255)};
+
+// `count` frames of 7 x 3 (odd width: rows are padded) with a pattern that differs per
+// frame and per row, so a row or frame mix-up shows.
+std::vector<QImage> Frames(int count, int width = 7, int height = 3) {
+    std::vector<QImage> frames;
+    for (int n = 0; n < count; ++n) {
+        QImage f(width, height, QImage::Format_Indexed8);
+        f.setColorTable(kPalette);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) f.setPixel(x, y, uint((x / 2 + y + n) % 4));
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+void ExpectSameFrames(const AviClip& clip, const std::vector<QImage>& frames) {
+    ASSERT_EQ(clip.frameCount(), int(frames.size()));
+    for (size_t n = 0; n < frames.size(); ++n) {
+        const QImage got = clip.frame(int(n) + 1);
+        ASSERT_EQ(got.size(), frames[n].size());
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                ASSERT_EQ(got.pixel(x, y), frames[n].pixel(x, y))
+                    << "frame " << n + 1 << " at " << x << "," << y;
+    }
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.filePath("Skid6.avi");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+    return path;
+}
+
+TEST(PictureClip, ReadsEveryFrameEncoding) {
+    const std::vector<QImage> frames = Frames(3);
+    for (art::AviEncoding e :
+         {art::AviEncoding::Raw8, art::AviEncoding::Rle8, art::AviEncoding::Rgb24}) {
+        SCOPED_TRACE(int(e));
+        const std::optional<AviClip> clip = AviClip::Parse(art::EncodeAvi(frames, e));
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->frameSize(), QSize(7, 3));
+        ExpectSameFrames(*clip, frames);
+    }
+}
+
+// RLE8 with literal runs and jumps: the second frame jumps over pixels it leaves as the
+// first frame had them.
+TEST(PictureClip, Rle8LiteralRunsAndJumpsKeepTheFrameBefore) {
+    // 4 x 2, bottom row first. Frame 1: bottom 1 2 3 1 (literal run), top all 2.
+    const QByteArray first = QByteArray::fromHex(
+        "0004"
+        "01020301"
+        "0000"
+        "0402"
+        "0001");
+    // Frame 2: jump right 2, paint two 3s, end of line; top row untouched.
+    const QByteArray second = QByteArray::fromHex(
+        "00020200"
+        "0203"
+        "0001");
+    const QByteArray file = art::BuildAvi(QSize(4, 2), 8, 1, kPalette, {first, second});
+    const std::optional<AviClip> clip = AviClip::Parse(file);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->frameCount(), 2);
+    const QImage a = clip->frame(1);
+    const QImage b = clip->frame(2);
+    EXPECT_EQ(a.pixel(0, 1), kPalette[1]);
+    EXPECT_EQ(a.pixel(2, 1), kPalette[3]);
+    EXPECT_EQ(a.pixel(3, 0), kPalette[2]);
+    EXPECT_EQ(b.pixel(0, 1), kPalette[1]);  // jumped over: kept
+    EXPECT_EQ(b.pixel(1, 1), kPalette[2]);
+    EXPECT_EQ(b.pixel(2, 1), kPalette[3]);
+    EXPECT_EQ(b.pixel(3, 1), kPalette[3]);
+    EXPECT_EQ(b.pixel(0, 0), kPalette[2]);
+}
+
+TEST(PictureClip, EveryTruncationIsRefused) {
+    const QByteArray good = art::EncodeAvi(Frames(3), art::AviEncoding::Rle8);
+    ASSERT_TRUE(AviClip::Parse(good));
+    for (int cut = 0; cut < good.size(); ++cut)
+        ASSERT_FALSE(AviClip::Parse(good.left(cut))) << "cut at " << cut;
+}
+
+TEST(PictureClip, MalformedFilesAreRefused) {
+    const QByteArray raw = art::EncodeAvi(Frames(2), art::AviEncoding::Raw8);
+    const QByteArray rle = art::EncodeAvi(Frames(2), art::AviEncoding::Rle8);
+    const int strf = int(raw.indexOf("strf")) + 8;  // the bitmap header
+    const int firstFrame = int(raw.indexOf("00db")) + 8;
+    auto put32 = [](QByteArray bytes, int at, uint32_t v) {
+        qToLittleEndian(v, bytes.data() + at);
+        return bytes;
+    };
+    auto put16 = [](QByteArray bytes, int at, uint16_t v) {
+        qToLittleEndian(v, bytes.data() + at);
+        return bytes;
+    };
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+    };
+    const std::vector<Row> rows = {
+        {"empty", {}},
+        {"not RIFF", QByteArray(raw).replace(0, 4, "RIFX")},
+        {"not AVI", QByteArray(raw).replace(8, 4, "WAVE")},
+        {"no movie list", QByteArray(raw).replace(raw.indexOf("movi"), 4, "junk")},
+        {"no header list", QByteArray(raw).replace(raw.indexOf("hdrl"), 4, "junk")},
+        {"video stream missing", QByteArray(raw).replace(raw.indexOf("vids"), 4, "auds")},
+        {"chunk longer than its list", put32(raw, raw.indexOf("strf") + 4, 0xFFFFFFF0u)},
+        {"zero width", put32(raw, strf + 4, 0)},
+        {"huge height", put32(raw, strf + 8, 1u << 20)},
+        {"16-bit frames", put16(raw, strf + 14, 16)},
+        {"unknown compression", put32(raw, strf + 16, 2)},
+        {"palette larger than 256", put32(raw, strf + 32, 300)},
+        {"palette beyond the format chunk", put32(raw, strf + 32, 200)},
+        {"pixel outside the palette", QByteArray(raw).replace(firstFrame, 1, "\x09")},
+        {"frame shorter than its rows", put32(raw, raw.indexOf("00db") + 4, 8)},
+        {"RLE run past the row end", QByteArray(rle).replace(rle.indexOf("00dc") + 8, 1, "\x09")},
+        {"RLE jump past the frame",
+         art::BuildAvi(QSize(4, 2), 8, 1, kPalette, {QByteArray::fromHex("00020905")})},
+        {"RLE literal run cut short",
+         art::BuildAvi(QSize(4, 2), 8, 1, kPalette, {QByteArray::fromHex("000401")})},
+        {"RLE rows past the top",
+         art::BuildAvi(QSize(1, 1), 8, 1, kPalette, {QByteArray::fromHex("000001010000")})},
+    };
+    for (const Row& row : rows) EXPECT_FALSE(AviClip::Parse(row.bytes)) << row.what;
+}
+
+TEST(PictureClip, MissingOrDamagedClipLeavesTheAnimationsBlank) {
+    QTemporaryDir dir;
+    ProcessPicture pic;
+    EXPECT_FALSE(pic.loadClip(dir.filePath("Skid6.avi")));
+    const QByteArray good = art::EncodeAvi(Frames(3), art::AviEncoding::Raw8);
+    EXPECT_FALSE(pic.loadClip(WriteFile(dir, good.left(good.size() / 2))));
+    pic.updateEquipment("1111111111111111111111");
+    pic.showOfflineLook();
+    for (int a = 0; a < picture::kAnimCount; ++a)
+        EXPECT_TRUE(pic.animation(picture::Anim(a))->isBlank()) << picture::kAnims[a].name;
+}
+
+TEST(PictureClip, AFrameBeyondTheLastShowsBlank) {
+    QTemporaryDir dir;
+    ProcessPicture pic;
+    ASSERT_TRUE(
+        pic.loadClip(WriteFile(dir, art::EncodeAvi(Frames(5, 33, 25), art::AviEncoding::Raw8))));
+    EXPECT_FALSE(pic.animation(picture::kKlep1)->isBlank());
+    pic.updateEquipment("0010000000000000000000");  // pumps 5 and 6
+    pic.updateControlSwitches("11111");             // frame 17
+    EXPECT_FALSE(pic.animation(picture::kPompH1)->isBlank());
+    EXPECT_EQ(pic.animation(picture::kPompW)->frame(), 6);
+    EXPECT_TRUE(pic.animation(picture::kPompW)->isBlank());
+    EXPECT_EQ(pic.animation(picture::kProces)->frame(), 17);
+    EXPECT_TRUE(pic.animation(picture::kProces)->isBlank());
+}
+
+// The clip the build draws: 18 stills of 33 x 25, a symbol on every frame the picture uses
+// and nothing on the others.
+TEST(PictureClip, BuiltClipHoldsTheFrameSheet) {
+    const std::optional<AviClip> clip = AviClip::Open(config::ClipPath(config::DefaultCommonDir()));
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->frameCount(), picture::kClipFrameCount);
+    EXPECT_EQ(clip->frameSize(), QSize(33, 25));
+    const std::vector<QImage> drawn = art::DrawClipFrames();
+    ExpectSameFrames(*clip, drawn);
+    for (int n = 1; n <= picture::kClipFrameCount; ++n) {
+        const QImage f = clip->frame(n);
+        bool symbol = false;
+        for (int y = 0; y < f.height() && !symbol; ++y)
+            for (int x = 0; x < f.width() && !symbol; ++x) symbol = f.pixel(x, y) != f.pixel(0, 0);
+        EXPECT_EQ(symbol, n <= 6 || n >= 16) << "frame " << n;
+    }
+}
+
+TEST(PictureClip, DrawingIsA24BitBitmapOfTheRightSize) {
+    QFile bmp(":/picture/Skid.bmp");
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    const QByteArray head = bmp.read(54);
+    ASSERT_EQ(head.size(), 54);
+    EXPECT_EQ(head.left(2), "BM");
+    EXPECT_EQ(qFromLittleEndian<int32_t>(head.constData() + 18), picture::kBitmapWidth);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(head.constData() + 22), picture::kBitmapHeight);
+    EXPECT_EQ(qFromLittleEndian<uint16_t>(head.constData() + 28), 24);
+}
+
+}  // namespace
