@@ -4,9 +4,14 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 
 #include "monitor/Hoofd.h"
+#include "monitor/PictureWidgets.h"
+#include "monitor/ProcessPicture.h"
 #include "plc/Connect.h"
 #include "plc/Pcd.h"
 #include "tests/support/FakePlc.h"
@@ -35,6 +40,7 @@ class PollCycleTest : public ::testing::Test {
     void SetUp() override {
         testenv::ClearConfig();
         ResetConnectModule();
+        QLocale::setDefault(QLocale::c());
         form = std::make_unique<THoofdForm>();
         form->Timer1->stop();
     }
