@@ -3,10 +3,16 @@
 // named by TORAVEL_SCREENSHOT_DIR (default: the current folder).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 
 #include "config/DataDir.h"
+#include "config/Fonts.h"
+#include "monitor/Hoofd.h"
 #include "monitor/ProcessPicture.h"
+#include "plc/Connect.h"
+#include "plc/Pcd.h"
 
 namespace {
 
@@ -37,4 +43,32 @@ TEST(PictureScreenshots, DISABLED_Grab) {
     ASSERT_TRUE(pic.grab().save(Target("picture-offline.png")));
     DriveOnline(pic);
     ASSERT_TRUE(pic.grab().save(Target("picture-online.png")));
+}
+
+// The whole main window against the built-in skid: on-line, then in simulation mode with the
+// simulation registers set as an operator would from the simulation window.
+TEST(PictureScreenshots, DISABLED_GrabMainWindow) {
+    ResetConnectModule();
+    const QFont before = QApplication::font();
+    QApplication::setFont(config::PixelFont("MS Sans Serif", 11));  // as the station sets it
+    THoofdForm form;
+    form.show();
+    auto settle = [] {
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    };
+    form.Online1Click();
+    form.Timer1Timer();
+    settle();
+    ASSERT_TRUE(form.grab().save(Target("main-online.png")));
+    form.SimulatieUitClick();
+    const int32_t levels[4] = {35, 80, 15, 60};
+    PcdWrRTC(ChannelHandle, PCD_MEDIA_REGISTER, 620, 4, levels);
+    const int32_t values[6] = {412, 183, 205, 21, 240, 95};
+    PcdWrRTC(ChannelHandle, PCD_MEDIA_REGISTER, 600, 6, values);
+    QTest::qWait(600);  // let the skid's program scan the new inputs
+    form.Timer1Timer();
+    settle();
+    ASSERT_TRUE(form.grab().save(Target("main-simulation.png")));
+    form.Offline1Click();
+    QApplication::setFont(before);
 }
