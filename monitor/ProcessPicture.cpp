@@ -95,20 +95,22 @@ void ProcessPicture::buildLabels() {
         Caption(this, c.text, c.left, c.top, c.bold, c.pixelSize);
 
     for (int i = 0; i < kValueLabelCount; ++i) {
-        const ValueLabelSpec& spec = kValueLabels[i];
-        auto* label = new PictureValueLabel(spec.name, spec.left + kValueRightEdge, spec.top, this);
-        QLabel* unit = Caption(this, QString::fromUtf8(spec.unit), spec.unitLeft, spec.top, true);
-        unit->setObjectName(QString(spec.name) + "Unit");
-        if (spec.hint) {
-            label->setToolTip(QString::fromUtf8(spec.hint));
-            if (spec.hintOnUnit) unit->setToolTip(QString::fromUtf8(spec.hint));
+        const ValueLabelSpec& entry = kValueLabels[i];
+        auto* label =
+            new PictureValueLabel(entry.name, entry.left + kValueRightEdge, entry.top, this);
+        QLabel* unit =
+            Caption(this, QString::fromUtf8(entry.unit), entry.unitLeft, entry.top, true);
+        unit->setObjectName(QString(entry.name) + "Unit");
+        if (entry.hint) {
+            label->setToolTip(QString::fromUtf8(entry.hint));
+            if (entry.hintOnUnit) unit->setToolTip(QString::fromUtf8(entry.hint));
         }
         values_[i] = label;
     }
 
     for (int i = 1; i < kIndicatorCount; ++i) {
-        const IndicatorSpec& spec = kIndicators[i];
-        Caption(this, spec.caption, spec.left + kIndicatorCaptionGap, spec.top, false);
+        const IndicatorSpec& entry = kIndicators[i];
+        Caption(this, entry.caption, entry.left + kIndicatorCaptionGap, entry.top, false);
     }
 
     status_ = new QLabel(this);

@@ -186,9 +186,9 @@ TEST_F(PictureTest, EachBlockDrivesItsElements) {
 TEST_F(PictureTest, DesignLookThenOfflineLook) {
     ProcessPicture pic;
     ASSERT_TRUE(pic.loadClip(config::ClipPath(config::DefaultCommonDir())));
-    for (const auto& spec : picture::kValueLabels) {
-        SCOPED_TRACE(spec.name);
-        EXPECT_EQ(Shown(pic, spec.name), "----");
+    for (const auto& entry : picture::kValueLabels) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(Shown(pic, entry.name), "----");
     }
     for (const auto& bar : picture::kBars) EXPECT_EQ(Shown(pic, bar.name), "bar 15");
     for (const auto& anim : picture::kAnims) EXPECT_EQ(Shown(pic, anim.name), "frame 1");
@@ -207,7 +207,7 @@ TEST_F(PictureTest, DesignLookThenOfflineLook) {
     pic.updateStatus("1111111111111111111111");
     pic.showOfflineLook();
 
-    for (const auto& spec : picture::kValueLabels) EXPECT_EQ(Shown(pic, spec.name), "----");
+    for (const auto& entry : picture::kValueLabels) EXPECT_EQ(Shown(pic, entry.name), "----");
     EXPECT_EQ(Shown(pic, "Label2Status"), "");
     for (const auto& bar : picture::kBars) EXPECT_EQ(Shown(pic, bar.name), "bar 0");
     for (const auto& s : picture::kLevelSwitches) EXPECT_EQ(Shown(pic, s.name), "#808080");
@@ -228,9 +228,10 @@ TEST_F(PictureTest, DesignLookThenOfflineLook) {
 TEST_F(PictureTest, ValueTextsGrowLeftFromAFixedRightEdge) {
     ProcessPicture pic;
     for (int i = 0; i < picture::kValueLabelCount; ++i) {
-        const auto& spec = picture::kValueLabels[i];
+        const auto& entry = picture::kValueLabels[i];
         QLabel* label = pic.valueLabel(i);
-        EXPECT_EQ(label->geometry().right() + 1, spec.left + picture::kValueRightEdge) << spec.name;
+        EXPECT_EQ(label->geometry().right() + 1, entry.left + picture::kValueRightEdge)
+            << entry.name;
     }
     int32_t r100[22] = {};
     r100[7] = -1500;
