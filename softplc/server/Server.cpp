@@ -132,7 +132,11 @@ bool Server::readClient(Client& client, int64_t nowMs) {
     for (;;) {
         const MbapFramer::Next next = client.in.next(frame);
         if (next == MbapFramer::Next::NeedMore) break;
-        if (next == MbapFramer::Next::Broken) return false;
+        if (next == MbapFramer::Next::Broken) {
+            // Replies to the requests before the broken header still go out.
+            flushClient(client);
+            return false;
+        }
         const std::vector<uint8_t> reply = slave_.replyAdu(frame.data(), frame.size());
         if (client.outStart == client.out.size()) {
             client.out.clear();
