@@ -32,10 +32,14 @@ std::string UsageText() {
            "  --max-clients N       stations served at once (default 32)\n"
            "  --idle-timeout MS     drop a client silent this long (default 60000)\n"
            "  --low-word-first      send the low word of each register first\n"
+           "  --flag-base N         coil of flag F0 (default 0)\n"
+           "  --register-base N     holding register of R0's high word (default 0)\n"
+           "  --control-base N      first register of the command block (default 60000)\n"
            "  --help                show this text\n"
            "\n"
-           "Flag F n is coil n, register R n holding registers 2n and 2n+1, the command\n"
-           "block holding registers 60000..60007. Stops cleanly on SIGINT or SIGTERM.\n";
+           "Flag F n is coil flag-base + n, register R n holding registers register-base\n"
+           "+ 2n and + 2n + 1, the command block eight holding registers from control-base.\n"
+           "Stops cleanly on SIGINT or SIGTERM.\n";
 }
 
 std::string DefaultStatePath() {
@@ -74,6 +78,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             const char* v = value();
             if (!v) return cl;
             cl.server.statePath = v;
+        } else if (arg == "--flag-base" || arg == "--register-base" || arg == "--control-base") {
+            const char* v = value();
+            if (!v) return cl;
+            int n = 0;
+            if (!ToInt(v, 0, 65535, n)) {
+                cl.error = "bad value for " + std::string(arg) + ": " + v;
+                return cl;
+            }
+            ServerMap& map = cl.server.map;
+            (arg == "--flag-base"       ? map.flagBase
+             : arg == "--register-base" ? map.registerBase
+                                        : map.controlBase) = static_cast<uint32_t>(n);
         } else if (arg == "--port" || arg == "--max-clients" || arg == "--idle-timeout") {
             const char* v = value();
             if (!v) return cl;

@@ -156,4 +156,34 @@ TEST_F(LowWordFirstTest, TheSetupFollowsThePlcsWordOrder) {
     EXPECT_EQ(back[0], 0x12345678);
 }
 
+class OtherBasesTest : public TcpTest {
+  protected:
+    std::vector<std::string> options() override {
+        return {"--state", dir + "/plc.state", "--flag-base", "1000", "--register-base",
+                "10000",   "--control-base",   "40000"};
+    }
+};
+
+TEST_F(OtherBasesTest, TheSetupsBasesPlaceFlagsRegistersAndCommands) {
+    setup.FlagBase = 1000;
+    setup.RegisterBase = 10000;
+    setup.ControlBase = 40000;
+    connect();
+    const int32_t value[1] = {0x00050006};
+    ASSERT_EQ(PcdWrRTC(handle, 'R', 210, 1, value), PCD_OK);
+    EXPECT_EQ(rawWords(10420, 2), (std::vector<uint16_t>{5, 6}));
+    ASSERT_EQ(PcdWrOF(handle, 'F', 5, 1, "1"), PCD_OK);
+    char flags[2] = {};
+    ASSERT_EQ(PcdRdIOF(handle, 'F', 5, 1, flags), PCD_OK);
+    EXPECT_STREQ(flags, "1");
+    ASSERT_EQ(PcdStop(handle, 0), PCD_OK);
+    EXPECT_EQ(rawWords(40000, 1)[0], 0);
+    // The default command block is not there on this PLC.
+    setup.ControlBase = 0;
+    PcdHandle other = 0;
+    ASSERT_EQ(PcdConnectChannel(&other, &setup, 0, nullptr), PCD_OK);
+    EXPECT_EQ(PcdRun(other, 0), PCD_ERR_NOT_SUPPORTED);
+    PcdDisconnectChannel(other, 0, nullptr);
+}
+
 }  // namespace
