@@ -129,8 +129,7 @@ void BM_PollTick_WhileAnotherDribbles(benchmark::State& state) {
             const uint8_t request[] = {0, 1, 0, 0, 0, 6, 1, 3, 0, 200, 0, 44};
             for (size_t i = 0; !stop; i = (i + 1) % sizeof request) {
                 ::send(fd, &request[i], 1, MSG_NOSIGNAL);
-                for (int t = 0; t < 10 && !stop; ++t)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         }
         ::close(fd);
@@ -151,17 +150,27 @@ BENCHMARK(BM_ServerBlockReads)
     ->Threads(16);
 BENCHMARK(BM_PollTick_WhileAnotherDribbles)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps the time per iteration of every benchmark to print the ratios at the end.
+// Keeps the time per iteration of every benchmark (the median when repeated) to print
+// the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> microseconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                microseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                microseconds[name] = run.GetAdjustedRealTime();
+                medians_[name] = true;
+            } else if (run.run_type == Run::RT_Iteration && !medians_[name]) {
+                microseconds[name] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+  private:
+    std::map<std::string, bool> medians_;
 };
 
 }  // namespace
