@@ -3,6 +3,7 @@
 #include <modbus.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "plc/Connect.h"
@@ -128,6 +129,25 @@ TEST_F(TcpTest, TheStationGoesOfflineWhenTheServerDies) {
     EXPECT_FALSE(IsOnline());
     EXPECT_EQ(PcdRdRTC(ChannelHandle, 'R', 100, 22, RegBuffer), PCD_ERR_BAD_HANDLE);
     ResetConnectModule();
+}
+
+TEST_F(TcpTest, AFrozenServerCostsOneTimeoutThenTheChannelIsClosed) {
+    setup.TimeoutMs = 300;
+    connect();
+    ::kill(server.pid(), SIGSTOP);
+    int32_t regs[22];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PcdRdRTC(handle, 'R', 100, 22, regs), PCD_ERR_TIMEOUT);
+    // The rest of the tick's reads come back at once: the channel is closed.
+    char flags[23];
+    EXPECT_EQ(PcdRdIOF(handle, 'F', 670, 22, flags), PCD_ERR_NOT_OPEN);
+    EXPECT_EQ(PcdRdIOF(handle, 'F', 610, 5, flags), PCD_ERR_NOT_OPEN);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    RecordProperty("tick_ms", static_cast<int>(ms));  // for the record, not asserted
+    EXPECT_FALSE(IsOpen(handle));
+    ::kill(server.pid(), SIGCONT);
 }
 
 TEST_F(TcpTest, ConnectToAClosedPortFails) {
