@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "softplc/server/Options.h"
 #include "softplc/server/ServerProcess.h"
 #include "tests/softplc/server/Sockets.h"
 
@@ -241,6 +242,56 @@ TEST_F(ServerTest, SilentAndHalfFrameClientsAreDroppedAfterTheIdleTimeout) {
     ASSERT_TRUE(SendAll(half, Bytes(request.begin(), request.begin() + 8)));
     EXPECT_EQ(RecvExactly(silent, 1, reply, kWaitMs), Got::Closed);
     EXPECT_EQ(RecvExactly(half, 1, reply, kWaitMs), Got::Closed);
+}
+
+TEST_F(ServerTest, ListensOnLoopbackUnlessToldOtherwise) {
+    start();
+    const int other = Connect(server.port(), "127.0.0.2");
+    EXPECT_LT(other, 0);
+    if (other >= 0) ::close(other);
+    server.stop(SIGTERM);
+
+    start({"--listen", "127.0.0.2"});
+    const int fd = Connect(server.port(), "127.0.0.2");
+    fds.push_back(fd);
+    Bytes reply;
+    EXPECT_EQ(Ask(fd, ReadR10(1), reply), Got::Bytes);
+}
+
+TEST(ServerCommandLineTest, DefaultsAndValues) {
+    using softplc::server::ParseCommandLine;
+    const char* none[] = {"toravel-plc"};
+    const auto defaults = ParseCommandLine(1, none);
+    EXPECT_TRUE(defaults.error.empty());
+    EXPECT_EQ(defaults.server.listenAddress, "127.0.0.1");
+    EXPECT_EQ(defaults.server.port, 1502);
+    EXPECT_EQ(defaults.server.map.controlBase, 60000u);
+    EXPECT_FALSE(defaults.server.statePath.empty());
+
+    const char* some[] = {"toravel-plc", "--listen",       "0.0.0.0", "--port",
+                          "15020",       "--state",        "/x/s",    "--max-clients",
+                          "3",           "--control-base", "100"};
+    const auto given = ParseCommandLine(11, some);
+    EXPECT_TRUE(given.error.empty()) << given.error;
+    EXPECT_EQ(given.server.listenAddress, "0.0.0.0");
+    EXPECT_EQ(given.server.port, 15020);
+    EXPECT_EQ(given.server.statePath, "/x/s");
+    EXPECT_EQ(given.server.maxClients, 3);
+    EXPECT_EQ(given.server.map.controlBase, 100u);
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"toravel-plc", "--port"},
+        {"toravel-plc", "--port", "-1"},
+        {"toravel-plc", "--port", "1502x"},
+        {"toravel-plc", "--max-clients", "0"},
+        {"toravel-plc", "--idle-timeout", "1"},
+        {"toravel-plc", "--flag-base", "65536"},
+        {"toravel-plc", "--what"},
+    };
+    for (const auto& args : bad) {
+        EXPECT_FALSE(ParseCommandLine(static_cast<int>(args.size()), args.data()).error.empty())
+            << args.back();
+    }
 }
 
 TEST(ServerCommandLineTest, HelpAndBadOptions) {

@@ -29,9 +29,10 @@ inline sockaddr_in Loopback(int port) {
 }
 
 // A connected socket, or -1.
-inline int Connect(int port) {
+inline int Connect(int port, const char* address = "127.0.0.1") {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in a = Loopback(port);
+    sockaddr_in a = Loopback(port);
+    ::inet_pton(AF_INET, address, &a.sin_addr);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
         ::close(fd);
         return -1;
