@@ -6,9 +6,16 @@
 #include <chrono>
 #include <filesystem>
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
 #include "plc/Connect.h"
 #include "softplc/server/ServerProcess.h"
 #include "tests/plc/modbus/LinkFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -128,6 +135,36 @@ TEST_F(TcpTest, TheStationGoesOfflineWhenTheServerDies) {
     EXPECT_TRUE(lost == PCD_ERR_LINK_LOST || lost == PCD_ERR_TIMEOUT) << lost;
     EXPECT_FALSE(IsOnline());
     EXPECT_EQ(PcdRdRTC(ChannelHandle, 'R', 100, 22, RegBuffer), PCD_ERR_BAD_HANDLE);
+    ResetConnectModule();
+}
+
+// The operator's way: the connection dialog set to Modbus TCP, then "On-line".
+TEST_F(TcpTest, TheConnectionDialogReachesTheServer) {
+    ResetConnectModule();
+    const int port = server.port();
+    testenv::AnswerNextModal([port](QWidget* dialog) {
+        for (auto* box : dialog->findChildren<QComboBox*>()) {
+            if (box->count() > 1 && box->itemText(1) == "Modbus TCP") box->setCurrentIndex(1);
+        }
+        for (auto* edit : dialog->findChildren<QLineEdit*>()) {
+            if (edit->placeholderText() == "127.0.0.1") edit->setText("127.0.0.1");
+        }
+        for (auto* spin : dialog->findChildren<QSpinBox*>()) {
+            if (spin->value() == 502) spin->setValue(port);
+        }
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_EQ(PcdConnectionDialog(nullptr, &ChannelSetup), 1);
+    EXPECT_EQ(ChannelSetup.Driver, uint32_t{PCD_DRIVER_MODBUS_TCP});
+    QString status;
+    OpenChannel(nullptr, status);
+    EXPECT_TRUE(IsOnline()) << status.toStdString();
+    EXPECT_TRUE(status.startsWith("Connection : ")) << status.toStdString();
+    int32_t r10[50];
+    EXPECT_EQ(PcdRdRTC(ChannelHandle, 'R', 10, 1, r10), PCD_OK);
+    CloseChannel(nullptr, status);
+    EXPECT_FALSE(IsOnline());
     ResetConnectModule();
 }
 
