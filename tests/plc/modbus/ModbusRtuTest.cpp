@@ -29,17 +29,18 @@ class RtuResponder {
         char name[64] = {};
         termios raw{};
         cfmakeraw(&raw);
-        openpty(&master_, &slave_, name, &raw, nullptr);
+        if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) return;
         device_ = name;
         plc_.memory().reg(10) = 6;
         thread_ = std::thread([this] { serve(); });
     }
     ~RtuResponder() {
         stop_ = true;
-        thread_.join();
-        ::close(master_);
-        ::close(slave_);
+        if (thread_.joinable()) thread_.join();
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
     }
+    bool ok() const { return master_ >= 0; }
     const std::string& device() const { return device_; }
 
   private:
@@ -111,6 +112,7 @@ class RtuTest : public ::testing::Test {
 
 TEST_F(RtuTest, ReadsWritesAndCommandsOverTheSerialLine) {
     RtuResponder responder(Mode::Sound);
+    if (!responder.ok()) GTEST_SKIP() << "no pseudo-terminals here";
     PcdChanSetup setup = RtuSetup(responder.device());
     PcdHandle handle = 0;
     ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
@@ -144,6 +146,7 @@ TEST_F(RtuTest, AFaultyLineClosesTheChannel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         RtuResponder responder(c.mode);
+        if (!responder.ok()) GTEST_SKIP() << "no pseudo-terminals here";
         PcdChanSetup setup = RtuSetup(responder.device());
         PcdHandle handle = 0;
         ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
