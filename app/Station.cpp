@@ -7,6 +7,7 @@
 #include "info/InfoRes.h"
 #include "monitor/Hoofd.h"
 #include "monitor/Tabel.h"
+#include "plc/modbus/ModbusLink.h"
 #include "settings/Instellingen.h"
 #include "simulation/Sim.h"
 
@@ -14,6 +15,7 @@ void InitApplication() {
     QApplication::setApplicationName("Toravel");
     QApplication::setApplicationDisplayName("Skid Morvandel DB");
     config::InstallFontSubstitutes();
+    plc::RegisterModbusDrivers();
     QApplication::setFont(config::PixelFont("MS Sans Serif", 11));
 }
 

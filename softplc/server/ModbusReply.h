@@ -1,0 +1,70 @@
+// The soft PLC's side of Modbus: one request in, one reply out. Every request, however
+// malformed, gets either a normal reply or an exception reply; nothing here blocks, keeps
+// a connection or throws, so the server loop, the unit tests and the fuzzer all call it
+// the same way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "plc/modbus/ModbusMap.h"
+#include "softplc/PlcDevice.h"
+
+namespace softplc::server {
+
+// Where flags, registers and the command block sit in the Modbus address space.
+struct ServerMap {
+    uint32_t flagBase = 0;
+    uint32_t registerBase = 0;
+    uint32_t controlBase = plc::modbus::kDefaultControlBase;
+    bool lowWordFirst = false;
+};
+
+class ModbusSlave {
+  public:
+    ModbusSlave(PlcDevice& plc, ServerMap map) : plc_(plc), map_(map) {}
+
+    // Answers one request PDU (function code onwards) with the response PDU.
+    std::vector<uint8_t> replyPdu(const uint8_t* pdu, size_t size);
+
+    // Answers one complete Modbus TCP frame (MBAP header and PDU) with the response frame,
+    // carrying the same transaction id and unit id. The header must already have been
+    // checked by MbapFramer.
+    std::vector<uint8_t> replyAdu(const uint8_t* adu, size_t size);
+
+  private:
+    std::vector<uint8_t> readCoils(const uint8_t* pdu, size_t size);
+    std::vector<uint8_t> readHolding(const uint8_t* pdu, size_t size);
+    std::vector<uint8_t> writeSingleCoil(const uint8_t* pdu, size_t size);
+    std::vector<uint8_t> writeSingleRegister(const uint8_t* pdu, size_t size);
+    std::vector<uint8_t> writeCoils(const uint8_t* pdu, size_t size);
+    std::vector<uint8_t> writeRegisters(const uint8_t* pdu, size_t size);
+    // Writes words to holding registers; an exception code or 0.
+    uint8_t writeWords(uint32_t address, const uint16_t* words, uint32_t count);
+    uint8_t writeControl(uint32_t offset, const uint16_t* words, uint32_t count);
+    uint8_t runCommand(uint16_t code, uint16_t argument);
+
+    PlcDevice& plc_;
+    ServerMap map_;
+    uint16_t argument_ = 0;  // the command block's argument word
+};
+
+// Cuts one connection's byte stream into Modbus TCP frames. A partial frame stays
+// buffered until the rest arrives.
+class MbapFramer {
+  public:
+    enum class Next { NeedMore, Frame, Broken };
+
+    void append(const uint8_t* data, size_t size);
+    // Takes the next complete frame into frame. Broken: the bytes cannot be a Modbus TCP
+    // header (protocol id not 0, length outside 2..254); the connection must be dropped.
+    Next next(std::vector<uint8_t>& frame);
+    size_t buffered() const { return buffer_.size() - start_; }
+
+  private:
+    std::vector<uint8_t> buffer_;
+    size_t start_ = 0;
+};
+
+}  // namespace softplc::server

@@ -1,0 +1,108 @@
+#include "softplc/server/ServerProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace softplc::server {
+
+namespace {
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::string ServerProcess::ExecutablePath() {
+    return TORAVEL_PLC_SERVER_PATH;
+}
+
+ServerProcess::~ServerProcess() {
+    kill();
+}
+
+bool ServerProcess::start(const std::vector<std::string>& options, std::string* error,
+                          int readyTimeoutMs) {
+    auto failed = [&](const std::string& why) {
+        if (error) *error = why;
+        kill();
+        return false;
+    };
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return failed("pipe failed");
+    const std::string path = ExecutablePath();
+    std::vector<std::string> args{path, "--port", "0"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ < 0) return failed("fork failed");
+    if (pid_ == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::execv(path.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    outFd_ = out[0];
+    // The server prints "toravel-plc listening on ADDRESS:PORT" once it accepts.
+    std::string line;
+    const int64_t deadline = NowMs() + readyTimeoutMs;
+    while (line.find('\n') == std::string::npos) {
+        const int64_t left = deadline - NowMs();
+        if (left <= 0) return failed("toravel-plc did not get ready in time");
+        pollfd p{outFd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(outFd_, buffer, sizeof buffer);
+        if (n <= 0) return failed("toravel-plc ended before it was ready");
+        line.append(buffer, static_cast<size_t>(n));
+    }
+    const size_t colon = line.rfind(':', line.find('\n'));
+    if (colon == std::string::npos) return failed("unexpected first line: " + line);
+    port_ = std::atoi(line.c_str() + colon + 1);
+    if (port_ <= 0) return failed("unexpected first line: " + line);
+    return true;
+}
+
+int ServerProcess::stop(int signal, int waitMs) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, signal);
+    const int64_t deadline = NowMs() + waitMs;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            pid_ = -1;
+            if (outFd_ >= 0) ::close(outFd_);
+            outFd_ = -1;
+            return status;
+        }
+        if (NowMs() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill();
+    return -1;
+}
+
+void ServerProcess::kill() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    if (outFd_ >= 0) ::close(outFd_);
+    outFd_ = -1;
+}
+
+}  // namespace softplc::server

@@ -1,0 +1,43 @@
+// Starting and stopping a toravel-plc from another program (the tests and benchmarks):
+// the server runs as a child process on a free port of the loopback interface.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace softplc::server {
+
+class ServerProcess {
+  public:
+    ServerProcess() = default;
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Starts toravel-plc with --port 0 and the given options and waits, at most
+    // readyTimeoutMs, for the line in which it tells its port.
+    bool start(const std::vector<std::string>& options, std::string* error = nullptr,
+               int readyTimeoutMs = 10000);
+
+    int port() const { return port_; }
+    pid_t pid() const { return pid_; }
+    bool running() const { return pid_ > 0; }
+
+    // Sends the signal and waits at most waitMs for the server to end. The exit status as
+    // waitpid gives it, or -1 when it had to be killed.
+    int stop(int signal, int waitMs = 10000);
+    // Kills the server at once (SIGKILL) and reaps it.
+    void kill();
+
+    // Path of the toravel-plc executable built with this program.
+    static std::string ExecutablePath();
+
+  private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    int outFd_ = -1;
+};
+
+}  // namespace softplc::server

@@ -1,0 +1,80 @@
+// toravel-plc: the skid's soft PLC as a Modbus TCP server.
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "softplc/DefaultProgram.h"
+#include "softplc/SoftPlc.h"
+#include "softplc/server/Options.h"
+#include "softplc/server/Server.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+
+void OnStopSignal(int) {
+    g_stop = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace softplc::server;
+    const CommandLine cl = ParseCommandLine(argc, argv);
+    if (cl.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "toravel-plc: %s\n%s", cl.error.c_str(), UsageText().c_str());
+        return 2;
+    }
+
+    softplc::SoftPlc plc(softplc::MakeDefaultProgram());
+    plc.advanceTo(MonotonicMs());
+    const std::string& statePath = cl.server.statePath;
+    if (!statePath.empty()) {
+        std::error_code ec;
+        const auto dir = std::filesystem::path(statePath).parent_path();
+        if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+        bool missing = false;
+        std::string error;
+        if (auto settings = ReadStateFile(statePath, &missing, &error)) {
+            PutRetained(plc.memory(), *settings);
+        } else if (!missing) {
+            // A damaged file is left as it is for the operator to look at; the skid
+            // starts on its own settings and the file is rewritten at the next change.
+            std::fprintf(stderr, "toravel-plc: ignoring %s: %s\n", statePath.c_str(),
+                         error.c_str());
+        }
+    }
+
+    // SIGINT and SIGTERM are blocked except while the loop waits, so a stop is never
+    // missed between two waits.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigset_t waitMask;
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    Server server(plc, cl.server);
+    std::string error;
+    if (!server.listen(&error)) {
+        std::fprintf(stderr, "toravel-plc: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("toravel-plc listening on %s:%d\n", cl.server.listenAddress.c_str(), server.port());
+    std::fflush(stdout);
+    server.run(g_stop, &waitMask);
+    server.saveStateIfChanged();
+    std::printf("toravel-plc stopped\n");
+    return 0;
+}

@@ -1,0 +1,166 @@
+// The station's driver over Modbus RTU, on a pseudo-terminal pair: the station opens the
+// terminal side, and a responder in the test serves the soft PLC on the other side with
+// the same reply function toravel-plc uses.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plc/modbus/ModbusFrames.h"
+#include "softplc/SoftPlc.h"
+#include "softplc/server/ModbusReply.h"
+#include "tests/plc/modbus/LinkFixture.h"
+
+namespace {
+
+using namespace linktest;
+using Bytes = std::vector<uint8_t>;
+
+enum class Mode { Sound, BadCrc, Silent, OtherUnit };
+
+class RtuResponder {
+  public:
+    explicit RtuResponder(Mode mode) : mode_(mode) {
+        char name[64] = {};
+        termios raw{};
+        cfmakeraw(&raw);
+        if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) return;
+        device_ = name;
+        plc_.memory().reg(10) = 6;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RtuResponder() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+    }
+    bool ok() const { return master_ >= 0; }
+    const std::string& device() const { return device_; }
+
+  private:
+    // Length of a request frame from its first bytes, or 0 while that is not yet known.
+    static size_t FrameLength(const Bytes& b) {
+        if (b.size() < 2) return 0;
+        if (b[1] == 0x0F || b[1] == 0x10) return b.size() < 7 ? 0 : 9u + b[6];
+        return 8;
+    }
+
+    void serve() {
+        Bytes in;
+        while (!stop_) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            uint8_t buffer[256];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) continue;
+            in.insert(in.end(), buffer, buffer + n);
+            for (size_t length = FrameLength(in); length && in.size() >= length;
+                 length = FrameLength(in)) {
+                const Bytes frame(in.begin(), in.begin() + static_cast<ptrdiff_t>(length));
+                in.erase(in.begin(), in.begin() + static_cast<ptrdiff_t>(length));
+                answer(frame);
+            }
+        }
+    }
+
+    void answer(const Bytes& frame) {
+        if (plc::modbus::Crc16(frame.data(), frame.size()) != 0) return;  // CRC over all = 0
+        if (mode_ == Mode::Silent) return;
+        const Bytes pdu = slave_plc_.replyPdu(frame.data() + 1, frame.size() - 3);
+        Bytes reply{static_cast<uint8_t>(mode_ == Mode::OtherUnit ? frame[0] + 1 : frame[0])};
+        reply.insert(reply.end(), pdu.begin(), pdu.end());
+        const uint16_t crc = plc::modbus::Crc16(reply.data(), reply.size());
+        reply.push_back(static_cast<uint8_t>(crc & 0xFF));
+        reply.push_back(static_cast<uint8_t>((crc >> 8) ^ (mode_ == Mode::BadCrc ? 0x01 : 0)));
+        ::write(master_, reply.data(), reply.size());
+    }
+
+    Mode mode_;
+    int master_ = -1;
+    int slave_ = -1;
+    std::string device_;
+    softplc::SoftPlc plc_;
+    softplc::server::ModbusSlave slave_plc_{plc_, softplc::server::ServerMap{}};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+PcdChanSetup RtuSetup(const std::string& device) {
+    PcdChanSetup s;
+    std::memset(&s, 0, sizeof s);
+    s.Driver = PCD_DRIVER_MODBUS_RTU;
+    plc::SetTextField(s.Device, sizeof s.Device, device);
+    s.Baudrate = 115200;
+    s.Parity = 'E';
+    s.DataBits = 8;
+    s.StopBits = 1;
+    s.UnitId = 5;
+    s.TimeoutMs = 300;
+    return s;
+}
+
+class RtuTest : public ::testing::Test {
+  protected:
+    void SetUp() override { plc::RegisterModbusDrivers(); }
+};
+
+TEST_F(RtuTest, ReadsWritesAndCommandsOverTheSerialLine) {
+    RtuResponder responder(Mode::Sound);
+    if (!responder.ok()) GTEST_SKIP() << "no pseudo-terminals here";
+    PcdChanSetup setup = RtuSetup(responder.device());
+    PcdHandle handle = 0;
+    ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
+    int32_t r10[1] = {};
+    ASSERT_EQ(PcdRdRTC(handle, 'R', 10, 1, r10), PCD_OK);
+    EXPECT_EQ(r10[0], 6);
+    int32_t settings[22];
+    for (int i = 0; i < 22; ++i) settings[i] = -1000 * i;
+    ASSERT_EQ(PcdWrRTC(handle, 'R', 200, 22, settings), PCD_OK);
+    int32_t back[22] = {};
+    ASSERT_EQ(PcdRdRTC(handle, 'R', 200, 22, back), PCD_OK);
+    EXPECT_TRUE(std::equal(settings, settings + 22, back));
+    ASSERT_EQ(PcdWrOF(handle, 'F', 600, 1, "1"), PCD_OK);
+    char flags[23] = {};
+    ASSERT_EQ(PcdRdIOF(handle, 'F', 600, 1, flags), PCD_OK);
+    EXPECT_STREQ(flags, "1");
+    EXPECT_EQ(PcdStop(handle, 0), PCD_OK);
+    EXPECT_EQ(PcdRun(handle, 0), PCD_OK);
+    EXPECT_EQ(PcdRdRTC(handle, 'R', 5000, 1, r10), PCD_ERR_MB_ILLEGAL_ADDRESS);
+    EXPECT_TRUE(IsOpen(handle));
+    PcdDisconnectChannel(handle, 0, nullptr);
+}
+
+TEST_F(RtuTest, AFaultyLineClosesTheChannel) {
+    const struct {
+        Mode mode;
+        PcdResult result;
+    } cases[] = {{Mode::BadCrc, PCD_ERR_BAD_REPLY},
+                 {Mode::Silent, PCD_ERR_TIMEOUT},
+                 {Mode::OtherUnit, PCD_ERR_BAD_REPLY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        RtuResponder responder(c.mode);
+        if (!responder.ok()) GTEST_SKIP() << "no pseudo-terminals here";
+        PcdChanSetup setup = RtuSetup(responder.device());
+        PcdHandle handle = 0;
+        ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
+        int32_t regs[22];
+        EXPECT_EQ(PcdRdRTC(handle, 'R', 100, 22, regs), c.result);
+        EXPECT_FALSE(IsOpen(handle));
+        PcdDisconnectChannel(handle, 0, nullptr);
+    }
+}
+
+TEST_F(RtuTest, AMissingDeviceDoesNotConnect) {
+    PcdChanSetup setup = RtuSetup("/dev/no-such-tty");
+    PcdHandle handle = 0;
+    EXPECT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_ERR_CONNECT);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The station's driver against PLCs that answer wrongly, late or not at all: every case
+// gives a result code, closes the channel where the line can no longer be trusted, and
+// none of them hangs the caller.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tests/plc/modbus/LinkFixture.h"
+#include "tests/plc/modbus/RogueServer.h"
+#include "tests/softplc/server/Sockets.h"
+
+namespace {
+
+using namespace linktest;
+using namespace roguetest;
+
+constexpr uint32_t kTimeoutMs = 300;
+
+Answer Sound(const Bytes&, const Bytes& sound) {
+    return {sound};
+}
+
+// The sound reply with one byte changed.
+Script Patch(size_t index, int delta) {
+    return [=](const Bytes&, const Bytes& sound) {
+        Bytes b = sound;
+        b[index] = static_cast<uint8_t>(b[index] + delta);
+        return Answer{b};
+    };
+}
+
+Script Exception(uint8_t code) {
+    return [=](const Bytes& request, const Bytes&) {
+        Bytes b(request.begin(), request.begin() + 7);
+        b[5] = 3;
+        b.push_back(static_cast<uint8_t>(request[7] | 0x80));
+        b.push_back(code);
+        return Answer{b};
+    };
+}
+
+struct Case {
+    const char* what;
+    Script script;
+    PcdResult result;
+    bool staysOpen;
+};
+
+class RogueTest : public ::testing::Test {
+  protected:
+    void SetUp() override { plc::RegisterModbusDrivers(); }
+
+    // Connects to the rogue and reads R100..R121 as the poll tick does.
+    void check(const Case& c) {
+        SCOPED_TRACE(c.what);
+        RogueServer rogue(c.script);
+        PcdChanSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
+        PcdHandle handle = 0;
+        ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
+        int32_t regs[22];
+        EXPECT_EQ(PcdRdRTC(handle, 'R', 100, 22, regs), c.result);
+        EXPECT_EQ(IsOpen(handle), c.staysOpen);
+        if (!c.staysOpen) {
+            // A closed channel answers at once, without another timeout.
+            EXPECT_EQ(PcdRdRTC(handle, 'R', 100, 22, regs), PCD_ERR_BAD_HANDLE);
+        }
+        PcdDisconnectChannel(handle, 0, nullptr);
+    }
+};
+
+TEST_F(RogueTest, RepliesThatAreWrongLateOrMissing) {
+    const Case cases[] = {
+        {"sound reply", Sound, PCD_OK, true},
+        {"black hole after connect", [](const Bytes&, const Bytes&) { return Answer{}; },
+         PCD_ERR_TIMEOUT, false},
+        {"closed mid-poll",
+         [](const Bytes&, const Bytes&) {
+             return Answer{{}, 0, 0, Then::Close};
+         },
+         PCD_ERR_LINK_LOST, false},
+        {"reset mid-poll",
+         [](const Bytes&, const Bytes&) {
+             return Answer{{}, 0, 0, Then::Reset};
+         },
+         PCD_ERR_LINK_LOST, false},
+        {"reply after the timeout",
+         [](const Bytes&, const Bytes& sound) {
+             return Answer{sound, int(kTimeoutMs) + 200};
+         },
+         PCD_ERR_TIMEOUT, false},
+        {"reply dribbled past the timeout",
+         [](const Bytes&, const Bytes& sound) {
+             return Answer{sound, 0, 40};
+         },
+         PCD_ERR_TIMEOUT, false},
+        {"half a reply, then silence",
+         [](const Bytes&, const Bytes& sound) {
+             return Answer{Bytes(sound.begin(), sound.begin() + 20)};
+         },
+         PCD_ERR_TIMEOUT, false},
+        {"trailing bytes",
+         [](const Bytes&, const Bytes& sound) {
+             Bytes b = sound;
+             b.push_back(0);
+             b.push_back(0);
+             return Answer{b};
+         },
+         PCD_ERR_BAD_REPLY, false},
+        {"wrong transaction id", Patch(1, 1), PCD_ERR_BAD_REPLY, false},
+        {"protocol id not 0", Patch(3, 1), PCD_ERR_BAD_REPLY, false},
+        {"header length that lies", Patch(5, -2), PCD_ERR_BAD_REPLY, false},
+        {"other unit", Patch(6, 1), PCD_ERR_BAD_REPLY, false},
+        {"wrong function", Patch(7, 1), PCD_ERR_BAD_REPLY, false},
+        {"byte count larger than the data", Patch(8, 2), PCD_ERR_TIMEOUT, false},
+        {"byte count smaller than the data", Patch(8, -2), PCD_ERR_BAD_REPLY, false},
+        {"exception 1", Exception(1), PCD_ERR_MB_ILLEGAL_FUNCTION, true},
+        {"exception 2", Exception(2), PCD_ERR_MB_ILLEGAL_ADDRESS, true},
+        {"exception 3", Exception(3), PCD_ERR_MB_ILLEGAL_VALUE, true},
+        {"exception 4", Exception(4), PCD_ERR_MB_DEVICE_FAILURE, true},
+        {"exception 6", Exception(6), PCD_ERR_MB_EXCEPTION, true},
+        {"exception 0x42", Exception(0x42), PCD_ERR_MB_EXCEPTION, true},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST_F(RogueTest, APlcWithoutTheCommandBlockDoesNotSupportCommands) {
+    const struct {
+        uint8_t exception;
+        PcdResult result;
+    } cases[] = {{1, PCD_ERR_NOT_SUPPORTED},
+                 {2, PCD_ERR_NOT_SUPPORTED},
+                 {3, PCD_ERR_MB_ILLEGAL_VALUE},
+                 {6, PCD_ERR_PLC_BUSY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.exception));
+        RogueServer rogue(Exception(c.exception));
+        PcdChanSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
+        PcdHandle handle = 0;
+        ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
+        EXPECT_EQ(PcdRun(handle, 0), c.result);
+        EXPECT_EQ(PcdStop(handle, 0), c.result);
+        EXPECT_EQ(PcdRestart(handle, 0, 1), c.result);
+        EXPECT_EQ(PcdClear(handle, 'A'), c.result);
+        PcdClock clock;
+        if (c.exception != 6) {
+            EXPECT_EQ(PcdRdClock(handle, &clock), c.result);
+            EXPECT_EQ(PcdWrClock(handle, &clock), c.result);
+        }
+        EXPECT_TRUE(IsOpen(handle));
+        PcdDisconnectChannel(handle, 0, nullptr);
+    }
+}
+
+TEST_F(RogueTest, AWriteEchoThatDiffersClosesTheChannel) {
+    RogueServer rogue(Patch(11, 1));
+    PcdChanSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
+    PcdHandle handle = 0;
+    ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
+    EXPECT_EQ(PcdWrOF(handle, 'F', 600, 1, "1"), PCD_ERR_BAD_REPLY);
+    EXPECT_FALSE(IsOpen(handle));
+    PcdDisconnectChannel(handle, 0, nullptr);
+}
+
+TEST_F(RogueTest, AConnectThatIsNeverAnsweredTimesOut) {
+    // A listener whose accept queue is full drops further connection requests, so the
+    // station's connect gets no answer at all.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = testnet::Loopback(0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fillers;
+    bool full = false;
+    for (int i = 0; i < 8 && !full; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        fillers.push_back(fd);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        pollfd p{fd, POLLOUT, 0};
+        full = ::poll(&p, 1, 200) == 0;
+    }
+    if (full) {
+        PcdChanSetup setup = TcpSetup(ntohs(a.sin_port), kTimeoutMs);
+        PcdHandle handle = 0;
+        EXPECT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_ERR_CONNECT);
+    }
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+    if (!full) GTEST_SKIP() << "this kernel answers connects beyond the accept queue";
+}
+
+}  // namespace
