@@ -171,7 +171,7 @@ void Server::dropClient(size_t index) {
 
 void Server::saveStateIfChanged() {
     if (options_.statePath.empty()) return;
-    const RetainedSettings now = TakeRetained(plc_.memory());
+    const RetentiveSettings now = SaveRetentive(plc_.memory());
     if (haveSaved_ && now == saved_) return;
     std::string error;
     if (!WriteStateFile(options_.statePath, now, &error)) {

@@ -63,7 +63,7 @@ class Server {
     int listenFd_ = -1;
     int port_ = 0;
     std::vector<Client> clients_;
-    RetainedSettings saved_{};
+    RetentiveSettings saved_{};
     bool haveSaved_ = false;
 };
 

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         bool missing = false;
         std::string error;
         if (auto settings = ReadStateFile(statePath, &missing, &error)) {
-            PutRetained(plc.memory(), *settings);
+            LoadRetentive(plc.memory(), *settings);
         } else if (!missing) {
             // A damaged file is left as it is for the operator to look at; the skid
             // starts on its own settings and the file is rewritten at the next change.

@@ -103,11 +103,12 @@ TEST_F(TcpTest, CommandsAndClockGoThroughTheCommandBlock) {
     EXPECT_EQ(PcdRestart(handle, 0, 1), PCD_OK);
     EXPECT_EQ(PcdRestart(handle, 0, 0), PCD_OK);
 
+    // A register the skid's program leaves alone (it puts its settings back after a clear).
     const int32_t value[1] = {1234};
-    ASSERT_EQ(PcdWrRTC(handle, 'R', 205, 1, value), PCD_OK);
+    ASSERT_EQ(PcdWrRTC(handle, 'R', 3000, 1, value), PCD_OK);
     ASSERT_EQ(PcdClear(handle, 'R'), PCD_OK);
     int32_t back[1] = {-1};
-    ASSERT_EQ(PcdRdRTC(handle, 'R', 205, 1, back), PCD_OK);
+    ASSERT_EQ(PcdRdRTC(handle, 'R', 3000, 1, back), PCD_OK);
     EXPECT_EQ(back[0], 0);
 
     const PcdClock set{2031, 5, 6, 7, 8, 9};

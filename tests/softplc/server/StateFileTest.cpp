@@ -10,32 +10,33 @@
 
 namespace {
 
+using namespace softplc;
 using namespace softplc::server;
 
-RetainedSettings Sample() {
-    RetainedSettings s{};
-    for (int i = 0; i < kRetainedCount; ++i) s[static_cast<size_t>(i)] = i * 100 - 7;
+RetentiveSettings Sample() {
+    RetentiveSettings s{};
+    for (int i = 0; i < kSettingsCount; ++i) s[static_cast<size_t>(i)] = i * 100 - 7;
     s[21] = INT32_MIN;
     return s;
 }
 
 TEST(StateFileTest, TextRoundTrip) {
-    const RetainedSettings s = Sample();
-    const std::string text = RetainedToText(s);
+    const RetentiveSettings s = Sample();
+    const std::string text = RetentiveToText(s);
     EXPECT_EQ(text.substr(0, 10), "R200=-7\nR2");
     std::string error;
-    const auto back = RetainedFromText(text, &error);
+    const auto back = RetentiveFromText(text, &error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(*back, s);
     // Comments, blank lines and any order are fine.
     std::string shuffled = "# kept by toravel-plc\n\n";
-    for (int i = kRetainedCount - 1; i >= 0; --i)
+    for (int i = kSettingsCount - 1; i >= 0; --i)
         shuffled += "R" + std::to_string(200 + i) + "=" + std::to_string(s[size_t(i)]) + "\r\n";
-    EXPECT_EQ(RetainedFromText(shuffled, &error), s) << error;
+    EXPECT_EQ(RetentiveFromText(shuffled, &error), s) << error;
 }
 
 TEST(StateFileTest, DamagedTextIsRefusedWhole) {
-    const std::string good = RetainedToText(Sample());
+    const std::string good = RetentiveToText(Sample());
     const std::string cases[] = {
         "",
         good.substr(0, good.size() - 1),                          // cut in the last line
@@ -49,7 +50,7 @@ TEST(StateFileTest, DamagedTextIsRefusedWhole) {
     };
     for (const std::string& text : cases) {
         std::string error;
-        EXPECT_FALSE(RetainedFromText(text, &error)) << text;
+        EXPECT_FALSE(RetentiveFromText(text, &error)) << text;
         EXPECT_FALSE(error.empty());
     }
 }
@@ -65,7 +66,7 @@ TEST(StateFileTest, WriteReplacesTheFileWhole) {
     EXPECT_TRUE(missing);
 
     ASSERT_TRUE(WriteStateFile(path, Sample(), &error)) << error;
-    RetainedSettings other = Sample();
+    RetentiveSettings other = Sample();
     other[0] = 42;
     ASSERT_TRUE(WriteStateFile(path, other, &error)) << error;
     EXPECT_EQ(ReadStateFile(path, &missing, &error), other);
