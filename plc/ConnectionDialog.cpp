@@ -105,6 +105,11 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const PcdChanSetup& setup)
     modbusForm->addRow("Coil of flag F0:", flagBase_);
     modbusForm->addRow("Holding register of R0:", registerBase_);
     modbusForm->addRow("Word order:", wordOrder_);
+    // 0 stands for the default command block; the library fills in its address.
+    controlBase_ = NumberBox(modbus, 0, 65528, static_cast<int>(setup.ControlBase));
+    controlBase_->setSpecialValueText("default");
+    controlBase_->setObjectName("controlBase");
+    modbusForm->addRow("Command block at register:", controlBase_);
 
     auto* common = new QFormLayout();
     timeout_ = NumberBox(this, 50, 60000, static_cast<int>(EffectiveTimeoutMs(setup)));
@@ -147,6 +152,7 @@ PcdChanSetup ConnectionDialog::collect() const {
     s.FlagBase = static_cast<uint32_t>(flagBase_->value());
     s.RegisterBase = static_cast<uint32_t>(registerBase_->value());
     s.LowWordFirst = wordOrder_->currentData().toUInt();
+    s.ControlBase = static_cast<uint32_t>(controlBase_->value());
     SetTextField(s.Host, sizeof s.Host, host_->text().trimmed().toStdString());
     s.TcpPort = static_cast<uint32_t>(tcpPort_->value());
     SetTextField(s.Device, sizeof s.Device, device_->text().trimmed().toStdString());

@@ -40,6 +40,7 @@ class ConnectionDialog : public QDialog {
     QSpinBox* flagBase_;
     QSpinBox* registerBase_;
     QComboBox* wordOrder_;
+    QSpinBox* controlBase_;
     QCheckBox* poll5_;
 };
 
