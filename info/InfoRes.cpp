@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "config/Fonts.h"
+#include "config/Palette.h"
 #include "info/ResourceList.h"
 
 namespace {
@@ -35,10 +36,7 @@ TInfoResForm::TInfoResForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("InfoResForm");
     setWindowTitle("InfoResForm");
     setFont(config::PixelFont("Tahoma", 11));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    config::FillBackground(this, kBackground);
     resize(kClientWidth, kClientHeight);
 
     Label1 = new QLabel("PLC resourses", this);

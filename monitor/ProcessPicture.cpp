@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "config/Fonts.h"
+#include "config/Palette.h"
 #include "monitor/AviClip.h"
 #include "monitor/PictureDecode.h"
 #include "monitor/PictureWidgets.h"
@@ -68,10 +69,7 @@ ProcessPicture::ProcessPicture(QWidget* parent) : QWidget(parent) {
     InitPictureResource();
     setObjectName("Panel1");
     setFixedSize(kPanelWidth, kPanelHeight);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(QRgb(kPanelColor)));
-    setPalette(pal);
+    config::FillBackground(this, QColor(QRgb(kPanelColor)));
     setFont(Font());
 
     buildDrawing();

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+#include "config/Palette.h"
+
 ClickPanel::ClickPanel(const QString& caption, const QString& hint, QWidget* parent)
     : QLabel(caption, parent) {
     setToolTip(hint);
@@ -14,9 +16,7 @@ ClickPanel::ClickPanel(const QString& caption, const QString& hint, QWidget* par
 }
 
 void ClickPanel::setColour(const QColor& colour) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colour);
-    setPalette(pal);
+    config::FillBackground(this, colour);
 }
 
 QColor ClickPanel::colour() const {

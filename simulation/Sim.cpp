@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "config/Fonts.h"
+#include "config/Palette.h"
 #include "plc/Connect.h"
 #include "plc/Pcd.h"
 #include "simulation/ClickPanel.h"
@@ -108,10 +109,7 @@ TSimForm::TSimForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("SimForm");
     setWindowTitle("Simulatie SKID");
     setFont(config::PixelFont("Tahoma", 11));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    config::FillBackground(this, kBackground);
     resize(kClientWidth, kTopBandHeight + kBottomBandHeight);
 
     auto* top = new QWidget(this);

@@ -1,22 +1,13 @@
 #include "resources/picture/AviWriter.h"
 
-#include <QtEndian>
+#include "resources/picture/LittleEndian.h"
+
 #include <algorithm>
 
 namespace art {
 
 namespace {
 
-void Put32(QByteArray& out, uint32_t v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-void Put16(QByteArray& out, uint16_t v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
 void PutTag(QByteArray& out, const char* tag) {
     out.append(tag, 4);
 }

@@ -1,21 +1,8 @@
 #include "resources/picture/BmpWriter.h"
 
-#include <QtEndian>
+#include "resources/picture/LittleEndian.h"
 
 namespace art {
-
-namespace {
-void Put32(QByteArray& out, uint32_t v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-void Put16(QByteArray& out, uint16_t v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-}  // namespace
 
 QByteArray EncodeBmp24(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
