@@ -205,7 +205,12 @@ SelectionSlider* TSimForm::addSlider(QWidget* area, QLabel*& label, int x, int y
                                      int registerAddress, int maximum, int initial, int tick,
                                      int selStart, int selEnd) {
     label = new QLabel(area);
-    label->setGeometry(x, y, width, kLabelHeight);
+    // The stand-in for the narrow Windows face runs wider; a slightly condensed face keeps
+    // the longest label ("Storage H2O2 tank druk: 10Bar") clear of its neighbour's.
+    QFont condensed = label->font();
+    condensed.setStretch(90);
+    label->setFont(condensed);
+    label->setGeometry(x, y, width - 2, kLabelHeight);
     auto* slider = new SelectionSlider(area);
     slider->setGeometry(x, y + kLabelHeight, width, kSliderHeight);
     slider->setRange(0, maximum);
