@@ -73,7 +73,13 @@ int OpenSerialLine(const SerialSettings& s, std::string* error) {
     }
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) return failed("cannot set up " + s.device, fd);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        // A pseudo-terminal carries no parity and, once set up, refuses a setup asking
+        // for it; the bytes still pass unchanged, so it is served without.
+        tio.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD);
+        if (s.parity == 'N' || ::tcsetattr(fd, TCSANOW, &tio) != 0)
+            return failed("cannot set up " + s.device, fd);
+    }
     ::tcflush(fd, TCIOFLUSH);
     return fd;
 }
