@@ -231,7 +231,7 @@ void Server::runSerial(const volatile sig_atomic_t& stopRequested, const sigset_
 bool Server::readSerial(int64_t nowUs) {
     // Frames are cut after every read, so the framer never holds more than a frame and a
     // read's worth of bytes. False when the line failed.
-    for (int reads = 0; reads < 16; ++reads) {
+    for (int reads = 0; reads < 16 && serialFd_ >= 0; ++reads) {
         uint8_t buffer[kMaxRtuFrame];
         const ssize_t n = ::read(serialFd_, buffer, sizeof buffer);
         // A raw terminal without a minimum count says "nothing more" with 0, not EAGAIN.
@@ -277,6 +277,7 @@ bool Server::flushSerial() {
 }
 
 void Server::closeSerial(const char* why) {
+    if (serialFd_ < 0) return;  // already closed earlier in this pass
     std::fprintf(stderr, "toravel-plc: %s %s; trying to open it again every second\n",
                  options_.serial.device.c_str(), why);
     ::close(serialFd_);
