@@ -72,6 +72,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "toravel-plc: %s\n", error.c_str());
         return 1;
     }
+    if (!serial.device.empty() && serial.dataBits != 8) {
+        // Accepted because the station's setup offers it, but RTU frames are 8-bit binary.
+        std::fprintf(stderr,
+                     "toravel-plc: Modbus RTU needs 8 data bits; with %d, requests holding "
+                     "bytes above 127 will not pass\n",
+                     serial.dataBits);
+    }
     if (!serial.device.empty()) {
         std::printf("toravel-plc serving unit %d on %s at %s\n", serial.unit, serial.device.c_str(),
                     SerialFraming(serial).c_str());
