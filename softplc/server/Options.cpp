@@ -21,7 +21,8 @@ bool ToInt(std::string_view text, int low, int high, int& value) {
 
 std::string UsageText() {
     return "Usage: toravel-plc [options]\n"
-           "Serves the skid's soft PLC over Modbus TCP.\n"
+           "       toravel-plc --rtu DEVICE [serial options] [options]\n"
+           "Serves the skid's soft PLC over Modbus TCP, or over Modbus RTU on a serial line.\n"
            "\n"
            "  --listen ADDRESS      IPv4 address to listen on (default 127.0.0.1)\n"
            "  --port N              TCP port (default 1502; 0 picks a free port)\n"
@@ -31,6 +32,12 @@ std::string UsageText() {
            ")\n"
            "  --max-clients N       stations served at once (default 32)\n"
            "  --idle-timeout MS     drop a client silent this long (default 60000)\n"
+           "  --rtu DEVICE          serve Modbus RTU on this serial line instead of TCP\n"
+           "  --baud N              serial: baud rate (default 19200)\n"
+           "  --parity N|E|O        serial: parity none, even or odd (default E)\n"
+           "  --data-bits N         serial: 7 or 8 (default 8)\n"
+           "  --stop-bits N         serial: 1 or 2 (default 1)\n"
+           "  --unit N              serial: slave address answered, 1..247 (default 1)\n"
            "  --low-word-first      send the low word of each register first\n"
            "  --flag-base N         coil of flag F0 (default 0)\n"
            "  --register-base N     holding register of R0's high word (default 0)\n"
@@ -39,6 +46,8 @@ std::string UsageText() {
            "\n"
            "Flag F n is coil flag-base + n, register R n holding registers register-base\n"
            "+ 2n and + 2n + 1, the command block eight holding registers from control-base.\n"
+           "On a serial line, requests for other units are ignored and broadcasts (unit 0)\n"
+           "are carried out without an answer.\n"
            "Stops cleanly on SIGINT or SIGTERM.\n";
 }
 
@@ -57,6 +66,7 @@ std::string DefaultStatePath() {
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine cl;
     cl.server.statePath = DefaultStatePath();
+    std::string tcpOption, serialOption;  // the last one given of each kind, for the check
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -74,6 +84,40 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             const char* v = value();
             if (!v) return cl;
             cl.server.listenAddress = v;
+            tcpOption = arg;
+        } else if (arg == "--rtu") {
+            const char* v = value();
+            if (!v) return cl;
+            if (!*v) {
+                cl.error = "--rtu needs a device";
+                return cl;
+            }
+            cl.server.serial.device = v;
+        } else if (arg == "--parity") {
+            const char* v = value();
+            if (!v) return cl;
+            const std::string_view p = v;
+            if (p != "N" && p != "E" && p != "O" && p != "n" && p != "e" && p != "o") {
+                cl.error = "bad value for --parity: " + std::string(p) + " (N, E or O)";
+                return cl;
+            }
+            cl.server.serial.parity = static_cast<char>(p[0] & ~0x20);
+            serialOption = arg;
+        } else if (arg == "--baud" || arg == "--data-bits" || arg == "--stop-bits" ||
+                   arg == "--unit") {
+            const char* v = value();
+            if (!v) return cl;
+            SerialSettings& serial = cl.server.serial;
+            const bool ok = arg == "--baud" ? ToInt(v, 1, 4000000, serial.baud) &&
+                                                  SerialBaudSupported(serial.baud)
+                            : arg == "--data-bits" ? ToInt(v, 7, 8, serial.dataBits)
+                            : arg == "--stop-bits" ? ToInt(v, 1, 2, serial.stopBits)
+                                                   : ToInt(v, 1, 247, serial.unit);
+            if (!ok) {
+                cl.error = "bad value for " + std::string(arg) + ": " + v;
+                return cl;
+            }
+            serialOption = arg;
         } else if (arg == "--state") {
             const char* v = value();
             if (!v) return cl;
@@ -102,11 +146,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 return cl;
             }
             if (arg == "--idle-timeout") cl.server.idleTimeoutMs = n;
+            tcpOption = arg;
         } else {
             cl.error = "unknown option: " + std::string(arg);
             return cl;
         }
     }
+    // Options of the other transport would silently do nothing; say so instead.
+    if (cl.server.serial.device.empty() && !serialOption.empty())
+        cl.error = serialOption + " needs --rtu DEVICE";
+    else if (!cl.server.serial.device.empty() && !tcpOption.empty())
+        cl.error = tcpOption + " does not apply to --rtu";
     return cl;
 }
 

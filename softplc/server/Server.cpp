@@ -29,12 +29,22 @@ int64_t MonotonicMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int64_t MonotonicUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 Server::Server(SoftPlc& plc, ServerOptions options)
-    : plc_(plc), options_(std::move(options)), slave_(plc, options_.map) {}
+    : plc_(plc),
+      options_(std::move(options)),
+      slave_(plc, options_.map),
+      serialIn_(RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
+                             options_.serial.parity != 'N', options_.serial.stopBits)) {}
 
 Server::~Server() {
     for (Client& c : clients_) ::close(c.fd);
     if (listenFd_ >= 0) ::close(listenFd_);
+    if (serialFd_ >= 0) ::close(serialFd_);
 }
 
 bool Server::listen(std::string* error) {
@@ -66,6 +76,10 @@ bool Server::listen(std::string* error) {
 }
 
 void Server::run(const volatile sig_atomic_t& stopRequested, const sigset_t* waitMask) {
+    if (!options_.serial.device.empty()) {
+        runSerial(stopRequested, waitMask);
+        return;
+    }
     std::vector<pollfd> fds;
     while (!stopRequested) {
         fds.clear();
@@ -167,6 +181,112 @@ bool Server::flushClient(Client& client) {
 void Server::dropClient(size_t index) {
     ::close(clients_[index].fd);
     clients_.erase(clients_.begin() + static_cast<ptrdiff_t>(index));
+}
+
+bool Server::openSerial(std::string* error) {
+    serialFd_ = OpenSerialLine(options_.serial, error);
+    return serialFd_ >= 0;
+}
+
+void Server::runSerial(const volatile sig_atomic_t& stopRequested, const sigset_t* waitMask) {
+    while (!stopRequested) {
+        int64_t nowUs = MonotonicUs();
+        int64_t waitUs = int64_t{kTickMs} * 1000;
+        const int64_t silenceAt = serialIn_.silenceDeadlineUs();
+        if (silenceAt >= 0) waitUs = std::clamp<int64_t>(silenceAt - nowUs, 0, waitUs);
+        pollfd p{serialFd_, 0, 0};
+        if (serialOut_.size() - serialOutStart_ < kMaxPendingOutput) p.events |= POLLIN;
+        if (serialOutStart_ < serialOut_.size()) p.events |= POLLOUT;
+        const timespec wait{static_cast<time_t>(waitUs / 1000000),
+                            static_cast<long>(waitUs % 1000000) * 1000};
+        // A hung-up line is not polled (it would report its hang-up on every pass).
+        const int ready = ::ppoll(&p, serialFd_ >= 0 ? 1 : 0, &wait, waitMask);
+        if (ready < 0 && errno != EINTR) {
+            std::perror("toravel-plc: poll");
+            break;
+        }
+        nowUs = MonotonicUs();
+        const int64_t nowMs = nowUs / 1000;
+        plc_.advanceTo(MonotonicMs());
+        if (serialFd_ < 0 && nowMs >= reopenAtMs_) {
+            std::string error;
+            if (openSerial(&error)) {
+                std::fprintf(stderr, "toravel-plc: %s is back\n", options_.serial.device.c_str());
+            } else {
+                reopenAtMs_ = nowMs + 1000;
+            }
+        }
+        if (ready > 0 && serialFd_ >= 0) {
+            if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+                // What the line still delivered is served before a hang-up closes it.
+                if (!readSerial(nowUs) || (p.revents & (POLLHUP | POLLERR))) closeSerial("hung up");
+            }
+            if (serialFd_ >= 0 && (p.revents & POLLOUT) && !flushSerial()) closeSerial("failed");
+        }
+        answerFrames(nowUs);
+        saveStateIfChanged();
+    }
+}
+
+bool Server::readSerial(int64_t nowUs) {
+    // Frames are cut after every read, so the framer never holds more than a frame and a
+    // read's worth of bytes. False when the line failed.
+    for (int reads = 0; reads < 16 && serialFd_ >= 0; ++reads) {
+        uint8_t buffer[kMaxRtuFrame];
+        const ssize_t n = ::read(serialFd_, buffer, sizeof buffer);
+        // A raw terminal without a minimum count says "nothing more" with 0, not EAGAIN.
+        if (n == 0) return true;
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        serialIn_.append(buffer, static_cast<size_t>(n), nowUs);
+        answerFrames(nowUs);
+    }
+    return true;
+}
+
+void Server::answerFrames(int64_t nowUs) {
+    std::vector<uint8_t> frame;
+    bool answered = false;
+    while (serialIn_.next(frame, nowUs)) {
+        const std::vector<uint8_t> reply =
+            RtuReply(slave_, static_cast<uint8_t>(options_.serial.unit), frame);
+        if (reply.empty() || serialFd_ < 0) continue;
+        if (serialOutStart_ == serialOut_.size()) {
+            serialOut_.clear();
+            serialOutStart_ = 0;
+        }
+        serialOut_.insert(serialOut_.end(), reply.begin(), reply.end());
+        answered = true;
+    }
+    if (answered && !flushSerial()) closeSerial("failed");
+}
+
+bool Server::flushSerial() {
+    while (serialOutStart_ < serialOut_.size()) {
+        const ssize_t n = ::write(serialFd_, serialOut_.data() + serialOutStart_,
+                                  serialOut_.size() - serialOutStart_);
+        if (n > 0) {
+            serialOutStart_ += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    serialOut_.clear();
+    serialOutStart_ = 0;
+    return true;
+}
+
+void Server::closeSerial(const char* why) {
+    if (serialFd_ < 0) return;  // already closed earlier in this pass
+    std::fprintf(stderr, "toravel-plc: %s %s; trying to open it again every second\n",
+                 options_.serial.device.c_str(), why);
+    ::close(serialFd_);
+    serialFd_ = -1;
+    serialOut_.clear();
+    serialOutStart_ = 0;
+    serialIn_ = RtuFramer(RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
+                                       options_.serial.parity != 'N', options_.serial.stopBits));
+    reopenAtMs_ = MonotonicMs() + 1000;
 }
 
 void Server::saveStateIfChanged() {

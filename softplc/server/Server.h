@@ -1,6 +1,7 @@
 // toravel-plc's event loop: a Modbus TCP server on one thread, serving the soft PLC to
-// several stations at once. Sockets are non-blocking and one poll() waits on all of them,
-// so a slow or silent client only ever holds up itself.
+// several stations at once, or a Modbus RTU slave on one serial line. Descriptors are
+// non-blocking and one poll() waits on all of them, so a slow or silent client only ever
+// holds up itself.
 #pragma once
 
 #include <signal.h>
@@ -11,6 +12,8 @@
 
 #include "softplc/SoftPlc.h"
 #include "softplc/server/ModbusReply.h"
+#include "softplc/server/RtuFramer.h"
+#include "softplc/server/SerialLine.h"
 #include "softplc/server/StateFile.h"
 
 namespace softplc::server {
@@ -22,6 +25,7 @@ struct ServerOptions {
     int idleTimeoutMs = 60000;  // a client without a complete request this long is dropped
     std::string statePath;      // empty: the settings are not kept
     ServerMap map;
+    SerialSettings serial;  // with a device: serve Modbus RTU on it instead of TCP
 };
 
 class Server {
@@ -34,6 +38,8 @@ class Server {
     // Binds and listens; false with *error on failure.
     bool listen(std::string* error);
     int port() const { return port_; }
+    // Opens the serial line of options.serial; false with *error on failure.
+    bool openSerial(std::string* error);
 
     // Serves until stopRequested() is true. waitMask is the signal mask in force while
     // waiting, so a stop signal blocked elsewhere wakes the loop at once.
@@ -57,16 +63,29 @@ class Server {
     bool flushClient(Client& client);
     void dropClient(size_t index);
 
+    void runSerial(const volatile sig_atomic_t& stopRequested, const sigset_t* waitMask);
+    // False when reading the line failed.
+    bool readSerial(int64_t nowUs);
+    void answerFrames(int64_t nowUs);
+    bool flushSerial();
+    void closeSerial(const char* why);
+
     SoftPlc& plc_;
     ServerOptions options_;
     ModbusSlave slave_;
     int listenFd_ = -1;
     int port_ = 0;
     std::vector<Client> clients_;
+    int serialFd_ = -1;
+    int64_t reopenAtMs_ = 0;  // a hung-up line is tried again from then on
+    RtuFramer serialIn_;
+    std::vector<uint8_t> serialOut_;
+    size_t serialOutStart_ = 0;
     RetentiveSettings saved_{};
     bool haveSaved_ = false;
 };
 
 int64_t MonotonicMs();
+int64_t MonotonicUs();
 
 }  // namespace softplc::server

@@ -32,21 +32,56 @@ ServerProcess::~ServerProcess() {
 
 bool ServerProcess::start(const std::vector<std::string>& options, std::string* error,
                           int readyTimeoutMs) {
+    std::vector<std::string> args{"--port", "0"};
+    args.insert(args.end(), options.begin(), options.end());
+    if (!launch(args, error, readyTimeoutMs)) return false;
+    // "toravel-plc listening on ADDRESS:PORT"
+    const size_t colon = readyLine_.rfind(':');
+    if (colon != std::string::npos) port_ = std::atoi(readyLine_.c_str() + colon + 1);
+    if (colon == std::string::npos || port_ <= 0) {
+        if (error) *error = "unexpected first line: " + readyLine_;
+        kill();
+        return false;
+    }
+    return true;
+}
+
+bool ServerProcess::startSerial(const std::string& device, const std::vector<std::string>& options,
+                                std::string* error, int readyTimeoutMs) {
+    std::vector<std::string> args{"--rtu", device};
+    args.insert(args.end(), options.begin(), options.end());
+    if (!launch(args, error, readyTimeoutMs)) return false;
+    // "toravel-plc serving unit N on DEVICE at FRAMING"
+    if (readyLine_.rfind("toravel-plc serving ", 0) != 0) {
+        if (error) *error = "unexpected first line: " + readyLine_;
+        kill();
+        return false;
+    }
+    return true;
+}
+
+bool ServerProcess::launch(std::vector<std::string> args, std::string* error, int readyTimeoutMs) {
     auto failed = [&](const std::string& why) {
         if (error) *error = why;
         kill();
         return false;
     };
+    kill();
+    readyLine_.clear();
+    port_ = 0;
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return failed("pipe failed");
     const std::string path = ExecutablePath();
-    std::vector<std::string> args{path, "--port", "0"};
-    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.begin(), path);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_ = ::fork();
-    if (pid_ < 0) return failed("fork failed");
+    if (pid_ < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return failed("fork failed");
+    }
     if (pid_ == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::execv(path.c_str(), argv.data());
@@ -54,7 +89,7 @@ bool ServerProcess::start(const std::vector<std::string>& options, std::string* 
     }
     ::close(out[1]);
     outFd_ = out[0];
-    // The server prints "toravel-plc listening on ADDRESS:PORT" once it accepts.
+    // The server prints its first line once it serves.
     std::string line;
     const int64_t deadline = NowMs() + readyTimeoutMs;
     while (line.find('\n') == std::string::npos) {
@@ -67,10 +102,7 @@ bool ServerProcess::start(const std::vector<std::string>& options, std::string* 
         if (n <= 0) return failed("toravel-plc ended before it was ready");
         line.append(buffer, static_cast<size_t>(n));
     }
-    const size_t colon = line.rfind(':', line.find('\n'));
-    if (colon == std::string::npos) return failed("unexpected first line: " + line);
-    port_ = std::atoi(line.c_str() + colon + 1);
-    if (port_ <= 0) return failed("unexpected first line: " + line);
+    readyLine_ = line.substr(0, line.find('\n'));
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Starting and stopping a toravel-plc from another program (the tests and benchmarks):
-// the server runs as a child process on a free port of the loopback interface.
+// the server runs as a child process on a free port of the loopback interface, or on a
+// serial line (a pseudo-terminal in the tests).
 #pragma once
 
 #include <sys/types.h>
@@ -21,7 +22,14 @@ class ServerProcess {
     bool start(const std::vector<std::string>& options, std::string* error = nullptr,
                int readyTimeoutMs = 10000);
 
+    // Starts toravel-plc --rtu device with the given options and waits, at most
+    // readyTimeoutMs, for the line in which it says it serves the line.
+    bool startSerial(const std::string& device, const std::vector<std::string>& options,
+                     std::string* error = nullptr, int readyTimeoutMs = 10000);
+
     int port() const { return port_; }
+    // The server's first line, which says where it serves.
+    const std::string& readyLine() const { return readyLine_; }
     pid_t pid() const { return pid_; }
     bool running() const { return pid_ > 0; }
 
@@ -35,7 +43,11 @@ class ServerProcess {
     static std::string ExecutablePath();
 
   private:
+    // Runs toravel-plc with args and reads its first line into readyLine_.
+    bool launch(std::vector<std::string> args, std::string* error, int readyTimeoutMs);
+
     pid_t pid_ = -1;
+    std::string readyLine_;
     int port_ = 0;
     int outFd_ = -1;
 };

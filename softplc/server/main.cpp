@@ -1,4 +1,4 @@
-// toravel-plc: the skid's soft PLC as a Modbus TCP server.
+// toravel-plc: the skid's soft PLC as a Modbus TCP server or a Modbus RTU slave.
 #include <signal.h>
 
 #include <cstdio>
@@ -67,11 +67,25 @@ int main(int argc, char** argv) {
 
     Server server(plc, cl.server);
     std::string error;
-    if (!server.listen(&error)) {
+    const SerialSettings& serial = cl.server.serial;
+    if (!serial.device.empty() ? !server.openSerial(&error) : !server.listen(&error)) {
         std::fprintf(stderr, "toravel-plc: %s\n", error.c_str());
         return 1;
     }
-    std::printf("toravel-plc listening on %s:%d\n", cl.server.listenAddress.c_str(), server.port());
+    if (!serial.device.empty() && serial.dataBits != 8) {
+        // Accepted because the station's setup offers it, but RTU frames are 8-bit binary.
+        std::fprintf(stderr,
+                     "toravel-plc: Modbus RTU needs 8 data bits; with %d, requests holding "
+                     "bytes above 127 will not pass\n",
+                     serial.dataBits);
+    }
+    if (!serial.device.empty()) {
+        std::printf("toravel-plc serving unit %d on %s at %s\n", serial.unit, serial.device.c_str(),
+                    SerialFraming(serial).c_str());
+    } else {
+        std::printf("toravel-plc listening on %s:%d\n", cl.server.listenAddress.c_str(),
+                    server.port());
+    }
     std::fflush(stdout);
     server.run(g_stop, &waitMask);
     server.saveStateIfChanged();

@@ -1,19 +1,23 @@
-// The station's driver over Modbus RTU, on a pseudo-terminal pair: the station opens the
-// terminal side, and a responder in the test serves the soft PLC on the other side with
-// the same reply function toravel-plc uses.
+// The station's driver over Modbus RTU on pseudo-terminals: against the real toravel-plc
+// --rtu on a bridged pair of terminals, and against a responder in the test that serves
+// the soft PLC with the same reply function but can damage its answers on purpose.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <thread>
 
 #include "plc/modbus/ModbusFrames.h"
 #include "softplc/SoftPlc.h"
 #include "softplc/server/ModbusReply.h"
+#include "softplc/server/ServerProcess.h"
 #include "tests/plc/modbus/LinkFixture.h"
 
 namespace {
@@ -155,6 +159,159 @@ TEST_F(RtuTest, AFaultyLineClosesTheChannel) {
         EXPECT_FALSE(IsOpen(handle));
         PcdDisconnectChannel(handle, 0, nullptr);
     }
+}
+
+// Two pseudo-terminals joined back to back, standing in for a serial cable: toravel-plc
+// opens one terminal, the station the other, and a thread copies bytes between the two
+// master sides. The test also holds both terminals open, so neither side ever sees a
+// hang-up while the server or the station reopens its end.
+class PtyCable {
+  public:
+    PtyCable() {
+        termios raw{};
+        cfmakeraw(&raw);
+        for (End& end : ends_) {
+            char name[64] = {};
+            if (openpty(&end.master, &end.slave, name, &raw, nullptr) != 0) return;
+            end.device = name;
+        }
+        thread_ = std::thread([this] { relay(); });
+    }
+    ~PtyCable() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (End& end : ends_) {
+            if (end.master >= 0) ::close(end.master);
+            if (end.slave >= 0) ::close(end.slave);
+        }
+    }
+    bool ok() const { return thread_.joinable(); }
+    const std::string& plcDevice() const { return ends_[0].device; }
+    const std::string& stationDevice() const { return ends_[1].device; }
+
+  private:
+    struct End {
+        int master = -1;
+        int slave = -1;
+        std::string device;
+    };
+
+    void relay() {
+        while (!stop_) {
+            pollfd p[2] = {{ends_[0].master, POLLIN, 0}, {ends_[1].master, POLLIN, 0}};
+            if (::poll(p, 2, 20) <= 0) continue;
+            for (int i = 0; i < 2; ++i) {
+                if (!(p[i].revents & POLLIN)) continue;
+                uint8_t buffer[256];
+                const ssize_t n = ::read(ends_[i].master, buffer, sizeof buffer);
+                for (ssize_t done = 0; n > 0 && done < n;) {
+                    const ssize_t w =
+                        ::write(ends_[1 - i].master, buffer + done, static_cast<size_t>(n - done));
+                    if (w < 0 && errno != EINTR && errno != EAGAIN) break;
+                    if (w > 0) done += w;
+                }
+            }
+        }
+    }
+
+    End ends_[2];
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class ToravelPlcRtuTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plc::RegisterModbusDrivers();
+        if (!cable.ok()) GTEST_SKIP() << "no pseudo-terminals here";
+        char name[] = "/tmp/toravel-rtu-test-XXXXXX";
+        dir = ::mkdtemp(name);
+        startServer();
+    }
+    void TearDown() override {
+        if (handle) PcdDisconnectChannel(handle, 0, nullptr);
+        server.kill();
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    void startServer() {
+        std::string error;
+        ASSERT_TRUE(server.startSerial(
+            cable.plcDevice(),
+            {"--baud", "115200", "--parity", "E", "--unit", "5", "--state", dir + "/plc.state"},
+            &error))
+            << error;
+    }
+    void connect(uint8_t unit = 5) {
+        PcdChanSetup setup = RtuSetup(cable.stationDevice());
+        setup.UnitId = unit;
+        ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
+    }
+
+    PtyCable cable;
+    std::string dir;
+    softplc::server::ServerProcess server;
+    PcdHandle handle = 0;
+};
+
+TEST_F(ToravelPlcRtuTest, TheStationWorksTheSkidOverTheSerialLine) {
+    EXPECT_EQ(server.readyLine(),
+              "toravel-plc serving unit 5 on " + cable.plcDevice() + " at 115200 8E1");
+    connect();
+    int32_t settings[22];
+    for (int i = 0; i < 22; ++i) settings[i] = (i % 2 ? -1 : 1) * (i * 70001);
+    ASSERT_EQ(PcdWrRTC(handle, 'R', 200, 22, settings), PCD_OK);
+    int32_t back[22] = {};
+    ASSERT_EQ(PcdRdRTC(handle, 'R', 200, 22, back), PCD_OK);
+    EXPECT_TRUE(std::equal(settings, settings + 22, back));
+
+    ASSERT_EQ(PcdWrOF(handle, 'F', 612, 1, "1"), PCD_OK);
+    ASSERT_EQ(PcdWrOF(handle, 'F', 613, 2, "01"), PCD_OK);
+    char flags[4] = {};
+    ASSERT_EQ(PcdRdIOF(handle, 'F', 612, 3, flags), PCD_OK);
+    EXPECT_STREQ(flags, "101");
+
+    EXPECT_EQ(PcdStop(handle, 0), PCD_OK);
+    EXPECT_EQ(PcdRun(handle, 0), PCD_OK);
+    const PcdClock set{2031, 5, 6, 7, 8, 9};
+    ASSERT_EQ(PcdWrClock(handle, &set), PCD_OK);
+    PcdClock got;
+    ASSERT_EQ(PcdRdClock(handle, &got), PCD_OK);
+    EXPECT_EQ(std::make_tuple(got.year, got.month, got.day), std::make_tuple(2031, 5, 6));
+
+    // An exception is an answer: the channel stays open and the next call works.
+    int32_t regs[22];
+    EXPECT_EQ(PcdRdRTC(handle, 'R', 4090, 22, regs), PCD_ERR_MB_ILLEGAL_ADDRESS);
+    EXPECT_TRUE(IsOpen(handle));
+    EXPECT_EQ(PcdRdRTC(handle, 'R', 200, 1, regs), PCD_OK);
+}
+
+TEST_F(ToravelPlcRtuTest, SettingsSurviveARestartAndTheServerStopsCleanly) {
+    connect();
+    const int32_t settings[2] = {4321, -8765};
+    ASSERT_EQ(PcdWrRTC(handle, 'R', 210, 2, settings), PCD_OK);
+    PcdDisconnectChannel(handle, 0, nullptr);
+    handle = 0;
+    const int status = server.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    startServer();
+    connect();
+    int32_t back[2] = {};
+    ASSERT_EQ(PcdRdRTC(handle, 'R', 210, 2, back), PCD_OK);
+    EXPECT_EQ(back[0], 4321);
+    EXPECT_EQ(back[1], -8765);
+}
+
+TEST_F(ToravelPlcRtuTest, AStationAddressingAnotherUnitGetsNoAnswer) {
+    connect(6);
+    int32_t regs[1];
+    EXPECT_EQ(PcdRdRTC(handle, 'R', 200, 1, regs), PCD_ERR_TIMEOUT);
+    EXPECT_FALSE(IsOpen(handle));
+    PcdDisconnectChannel(handle, 0, nullptr);
+    handle = 0;
+    // The other unit's request left nothing behind on the line.
+    connect(5);
+    EXPECT_EQ(PcdRdRTC(handle, 'R', 200, 1, regs), PCD_OK);
 }
 
 TEST_F(RtuTest, AMissingDeviceDoesNotConnect) {

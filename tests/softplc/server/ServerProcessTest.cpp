@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "softplc/server/Options.h"
 #include "softplc/server/ServerProcess.h"
@@ -291,6 +292,46 @@ TEST(ServerCommandLineTest, DefaultsAndValues) {
     for (const auto& args : bad) {
         EXPECT_FALSE(ParseCommandLine(static_cast<int>(args.size()), args.data()).error.empty())
             << args.back();
+    }
+}
+
+TEST(ServerCommandLineTest, SerialLineOptions) {
+    using softplc::server::ParseCommandLine;
+    const char* none[] = {"toravel-plc", "--rtu", "/dev/ttyS0"};
+    const auto defaults = ParseCommandLine(3, none);
+    EXPECT_TRUE(defaults.error.empty()) << defaults.error;
+    const softplc::server::SerialSettings& d = defaults.server.serial;
+    EXPECT_EQ(std::make_tuple(d.device, d.baud, d.parity, d.dataBits, d.stopBits, d.unit),
+              std::make_tuple(std::string("/dev/ttyS0"), 19200, 'E', 8, 1, 1));
+
+    const char* some[] = {"toravel-plc", "--rtu",  "/dev/ttyUSB1", "--baud", "115200",
+                          "--parity",    "o",      "--data-bits",  "7",      "--stop-bits",
+                          "2",           "--unit", "247"};
+    const auto given = ParseCommandLine(13, some);
+    EXPECT_TRUE(given.error.empty()) << given.error;
+    const softplc::server::SerialSettings& g = given.server.serial;
+    EXPECT_EQ(std::make_tuple(g.device, g.baud, g.parity, g.dataBits, g.stopBits, g.unit),
+              std::make_tuple(std::string("/dev/ttyUSB1"), 115200, 'O', 7, 2, 247));
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"toravel-plc", "--rtu"},
+        {"toravel-plc", "--rtu", ""},
+        {"toravel-plc", "--rtu", "/dev/ttyS0", "--baud", "12345"},
+        {"toravel-plc", "--rtu", "/dev/ttyS0", "--parity", "X"},
+        {"toravel-plc", "--rtu", "/dev/ttyS0", "--parity", "EE"},
+        {"toravel-plc", "--rtu", "/dev/ttyS0", "--data-bits", "9"},
+        {"toravel-plc", "--rtu", "/dev/ttyS0", "--stop-bits", "3"},
+        {"toravel-plc", "--rtu", "/dev/ttyS0", "--unit", "0"},
+        {"toravel-plc", "--rtu", "/dev/ttyS0", "--unit", "248"},
+        // Options of the other transport would do nothing.
+        {"toravel-plc", "--rtu", "/dev/ttyS0", "--port", "1502"},
+        {"toravel-plc", "--listen", "0.0.0.0", "--rtu", "/dev/ttyS0"},
+        {"toravel-plc", "--unit", "3"},
+        {"toravel-plc", "--baud", "9600"},
+    };
+    for (const auto& args : bad) {
+        EXPECT_FALSE(ParseCommandLine(static_cast<int>(args.size()), args.data()).error.empty())
+            << args[1] << " " << args.back();
     }
 }
 

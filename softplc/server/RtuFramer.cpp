@@ -1,0 +1,154 @@
+#include "softplc/server/RtuFramer.h"
+
+#include <algorithm>
+
+namespace softplc::server {
+
+namespace {
+
+constexpr size_t kNeedMore = 0;                    // the length is not known from the bytes yet
+constexpr size_t kUnknownLength = SIZE_MAX;        // a function whose frame ends at a silence
+constexpr size_t kMaxBuffered = 2 * kMaxRtuFrame;  // bound, whatever the caller appends
+
+// Length of the request frame that starts at data, from its function code and byte count.
+size_t RequestLength(const uint8_t* data, size_t size) {
+    if (size < 2) return kNeedMore;
+    switch (data[1]) {
+        case 0x01:  // read coils
+        case 0x02:  // read discrete inputs
+        case 0x03:  // read holding registers
+        case 0x04:  // read input registers
+        case 0x05:  // write single coil
+        case 0x06:  // write single register
+        case 0x08:  // diagnostics
+            return 8;
+        case 0x07:  // read exception status
+        case 0x0B:  // get comm event counter
+        case 0x0C:  // get comm event log
+        case 0x11:  // report server id
+            return 4;
+        case 0x0F:  // write multiple coils
+        case 0x10:  // write multiple registers
+            return size < 7 ? kNeedMore : 9u + data[6];
+        case 0x16:  // mask write register
+            return 10;
+        case 0x17:  // read/write multiple registers
+            return size < 11 ? kNeedMore : 13u + data[10];
+        default:
+            return kUnknownLength;
+    }
+}
+
+// True when a request of known length starts at data, has fully arrived and its CRC checks.
+bool SoundFrameAt(const uint8_t* data, size_t size) {
+    const size_t length = RequestLength(data, size);
+    return length != kNeedMore && length != kUnknownLength && length <= kMaxRtuFrame &&
+           size >= length && RtuCrc(data, length) == 0;
+}
+
+}  // namespace
+
+uint16_t RtuCrc(const uint8_t* data, size_t size) {
+    uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
+int64_t RtuSilenceUs(int baud, int dataBits, bool parity, int stopBits) {
+    if (baud <= 0 || baud > 19200) return 1750;
+    const int64_t bits = 1 + dataBits + (parity ? 1 : 0) + stopBits;
+    return (35 * bits * 1000000 / baud + 9) / 10;
+}
+
+void RtuFramer::append(const uint8_t* data, size_t size, int64_t nowUs) {
+    if (size == 0) return;
+    buffer_.insert(buffer_.end(), data, data + size);
+    if (buffer_.size() > kMaxBuffered) drop(buffer_.size() - kMaxBuffered);
+    lastByteUs_ = nowUs;
+    silenceSeen_ = false;
+}
+
+int64_t RtuFramer::silenceDeadlineUs() const {
+    if (buffer_.empty() || silenceSeen_) return -1;
+    return lastByteUs_ + silenceUs_;
+}
+
+void RtuFramer::drop(size_t count) {
+    count = std::min(count, buffer_.size());
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(count));
+    discarded_ += count;
+}
+
+bool RtuFramer::take(size_t length, std::vector<uint8_t>& frame) {
+    frame.assign(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(length - 2));
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(length));
+    return true;
+}
+
+bool RtuFramer::next(std::vector<uint8_t>& frame, int64_t nowUs) {
+    const bool silence = nowUs - lastByteUs_ >= silenceUs_;
+    while (!buffer_.empty()) {
+        const uint8_t* data = buffer_.data();
+        const size_t size = buffer_.size();
+        const size_t length = RequestLength(data, size);
+        if (length != kNeedMore && length != kUnknownLength) {
+            if (length > kMaxRtuFrame) {
+                drop(1);  // no request is that long: this byte starts none
+                continue;
+            }
+            if (size >= length) {
+                if (RtuCrc(data, length) == 0) return take(length, frame);
+                drop(1);  // noise, or a damaged request: look for the next one behind it
+                continue;
+            }
+        }
+        // The front is a request still arriving, or one that only a silence can end.
+        if (size > kMaxRtuFrame) {
+            drop(1);  // a frame starting here would have ended by now
+            continue;
+        }
+        if (!silence || silenceSeen_) return false;
+        if (length == kUnknownLength && size >= 4 && RtuCrc(data, size) == 0)
+            return take(size, frame);
+        // The line went quiet: a sound request behind the front means the front was noise.
+        size_t start = 1;
+        while (start < size && !SoundFrameAt(data + start, size - start)) ++start;
+        if (start < size) {
+            drop(start);
+            continue;
+        }
+        if (length == kUnknownLength) {
+            drop(size);
+            return false;
+        }
+        // A request of known length still short of its end: the rest may yet come (serial
+        // adapters and relays deliver in bursts), and noise that never completes is
+        // pushed out by the requests that follow it.
+        silenceSeen_ = true;
+        return false;
+    }
+    return false;
+}
+
+std::vector<uint8_t> RtuReply(ModbusSlave& slave, uint8_t unit, const std::vector<uint8_t>& frame) {
+    if (frame.size() < 2) return {};
+    const uint8_t to = frame[0];
+    if (to != unit && to != 0) return {};  // another station's conversation on the line
+    std::vector<uint8_t> pdu = slave.replyPdu(frame.data() + 1, frame.size() - 1);
+    if (to == 0) return {};
+    std::vector<uint8_t> out;
+    out.reserve(pdu.size() + 3);
+    out.push_back(unit);
+    out.insert(out.end(), pdu.begin(), pdu.end());
+    const uint16_t crc = RtuCrc(out.data(), out.size());
+    out.push_back(static_cast<uint8_t>(crc & 0xFF));
+    out.push_back(static_cast<uint8_t>(crc >> 8));
+    return out;
+}
+
+}  // namespace softplc::server
