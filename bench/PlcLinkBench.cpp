@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "plc/ChannelSetup.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "plc/modbus/ModbusLink.h"
 #include "softplc/server/ServerProcess.h"
 
@@ -23,10 +23,10 @@ namespace {
 
 softplc::server::ServerProcess g_server;
 
-PcdChanSetup TcpSetup() {
-    PcdChanSetup s;
+LinkSetup TcpSetup() {
+    LinkSetup s;
     std::memset(&s, 0, sizeof s);
-    s.Driver = PCD_DRIVER_MODBUS_TCP;
+    s.Driver = LINK_DRIVER_MODBUS_TCP;
     plc::SetTextField(s.Host, sizeof s.Host, "127.0.0.1");
     s.TcpPort = static_cast<uint32_t>(g_server.port());
     s.TimeoutMs = 1000;
@@ -34,20 +34,22 @@ PcdChanSetup TcpSetup() {
 }
 
 // The seven block reads of a poll tick in simulation mode.
-bool LibraryTick(PcdHandle h) {
+bool LibraryTick(LinkHandle h) {
     int32_t regs[50];
     char flags[32];
-    return PcdRdRTC(h, 'R', 100, 22, regs) == PCD_OK &&
-           PcdRdIOF(h, 'F', 670, 22, flags) == PCD_OK &&
-           PcdRdIOF(h, 'F', 610, 5, flags) == PCD_OK && PcdRdIOF(h, 'F', 620, 8, flags) == PCD_OK &&
-           PcdRdRTC(h, 'R', 620, 3, regs) == PCD_OK && PcdRdIOF(h, 'F', 630, 8, flags) == PCD_OK &&
-           PcdRdIOF(h, 'F', 100, 22, flags) == PCD_OK;
+    return LinkReadRegisters(h, 'R', 100, 22, regs) == LINK_OK &&
+           LinkReadFlags(h, 'F', 670, 22, flags) == LINK_OK &&
+           LinkReadFlags(h, 'F', 610, 5, flags) == LINK_OK &&
+           LinkReadFlags(h, 'F', 620, 8, flags) == LINK_OK &&
+           LinkReadRegisters(h, 'R', 620, 3, regs) == LINK_OK &&
+           LinkReadFlags(h, 'F', 630, 8, flags) == LINK_OK &&
+           LinkReadFlags(h, 'F', 100, 22, flags) == LINK_OK;
 }
 
 void PollTickLibrary(benchmark::State& state) {
-    PcdChanSetup setup = TcpSetup();
-    PcdHandle h = 0;
-    if (PcdConnectChannel(&h, &setup, 0, nullptr) != PCD_OK) {
+    LinkSetup setup = TcpSetup();
+    LinkHandle h = 0;
+    if (LinkConnect(&h, &setup, 0, nullptr) != LINK_OK) {
         state.SkipWithError("connect failed");
         return;
     }
@@ -57,7 +59,7 @@ void PollTickLibrary(benchmark::State& state) {
             break;
         }
     }
-    PcdDisconnectChannel(h, 0, nullptr);
+    LinkDisconnect(h, 0, nullptr);
 }
 
 void BM_PollTick_Library(benchmark::State& state) {

@@ -37,7 +37,7 @@ QStringList ResourceListLines() {
         "F 116   alarm H2O2 temperature in storagetank rise to fast",
         "F 117   alarm FA temperature in storagetank rise to fast",
         "F 118   power fail, UPS backup active",
-        "F 119   low battery PCD",
+        "F 119   low battery PLC",
         " ",
         "F 120   No sewage flow",
         "F 121   alarm to high level in reaction tank",

@@ -16,7 +16,7 @@
 #include "monitor/Tabel.h"
 #include "monitor/ToolbarIcons.h"
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "plc/ResourceMap.h"
 
 namespace {
@@ -201,8 +201,8 @@ void THoofdForm::FormClose() {
         QString ignored;
         CloseChannel(this, ignored);
     }
-    PcdComUnloadDrv(1);
-    PcdExitInterface();
+    LinkUnloadDriver(1);
+    LinkExit();
 }
 
 void THoofdForm::closeEvent(QCloseEvent* event) {
@@ -219,8 +219,8 @@ void THoofdForm::Exit1Click() {
         QString ignored;
         CloseChannel(this, ignored);
     }
-    PcdComUnloadDrv(1);
-    PcdExitInterface();
+    LinkUnloadDriver(1);
+    LinkExit();
     QCoreApplication::exit(0);
 }
 
@@ -249,9 +249,10 @@ void THoofdForm::MaakVerbinding() {
             panels_[2]->setText("Run time interval = 1 sec");
         }
         int32_t local[kRegBufferSize] = {};
-        LastResult = PcdRdRTC(ChannelHandle, plc::blocks::SkidNumber.media,
+        LastResult =
+            LinkReadRegisters(ChannelHandle, plc::blocks::SkidNumber.media,
                               plc::blocks::SkidNumber.first, plc::blocks::SkidNumber.count, local);
-        if (LastResult == PCD_OK) {
+        if (LastResult == LINK_OK) {
             const unsigned skid = static_cast<uint32_t>(local[0]) & 0xFFFFu;
             panels_[1]->setText(QString("Skid=%1").arg(skid));
             setWindowTitle(QString("Connection with Skid:%1").arg(skid));

@@ -191,7 +191,7 @@ inline constexpr std::array<IndicatorSpec, kIndicatorCount> kIndicators{{
     {"P116", 416, 40, "H2O2 temp. storage tank rise to fast"},
     {"P117", 416, 56, "FA temp. storage tank rise to fast"},
     {"P118", 416, 80, "Power fail, UPS backup active"},
-    {"P119", 416, 96, "Low battery PCD"},
+    {"P119", 416, 96, "Low battery PLC"},
     {"P120", 416, 112, "No sewage flow"},
     {"P121", 416, 128, "To high level in reaction tank"},
 }};

@@ -5,17 +5,17 @@
 #include "monitor/Hoofd.h"
 #include "monitor/ProcessPicture.h"
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "plc/ResourceMap.h"
 
 namespace {
 
-PcdResult ReadRegisters(const plc::Block& block) {
-    return PcdRdRTC(ChannelHandle, block.media, block.first, block.count, RegBuffer);
+LinkResult ReadRegisters(const plc::Block& block) {
+    return LinkReadRegisters(ChannelHandle, block.media, block.first, block.count, RegBuffer);
 }
 
-PcdResult ReadFlags(const plc::Block& block, char* buffer) {
-    return PcdRdIOF(ChannelHandle, block.media, block.first, block.count, buffer);
+LinkResult ReadFlags(const plc::Block& block, char* buffer) {
+    return LinkReadFlags(ChannelHandle, block.media, block.first, block.count, buffer);
 }
 
 }  // namespace
@@ -37,16 +37,16 @@ void THoofdForm::Timer1Timer() {
         char eight[8 + 1] = {};
         char status[plc::blocks::Status.count + 1] = {};
 
-        if (ReadRegisters(plc::blocks::Values) == PCD_OK) Panel1->updateValues(RegBuffer);
-        if (ReadFlags(plc::blocks::Equipment, outputs) == PCD_OK) Panel1->updateEquipment(outputs);
-        if (ReadFlags(plc::blocks::ControlSwitches, eight) == PCD_OK)
+        if (ReadRegisters(plc::blocks::Values) == LINK_OK) Panel1->updateValues(RegBuffer);
+        if (ReadFlags(plc::blocks::Equipment, outputs) == LINK_OK) Panel1->updateEquipment(outputs);
+        if (ReadFlags(plc::blocks::ControlSwitches, eight) == LINK_OK)
             Panel1->updateControlSwitches(eight);
-        if (ReadFlags(plc::blocks::LevelSwitches, eight) == PCD_OK)
+        if (ReadFlags(plc::blocks::LevelSwitches, eight) == LINK_OK)
             Panel1->updateLevelSwitches(eight, SimActive);
-        if (SimActive && ReadRegisters(plc::blocks::SimulatedLevels) == PCD_OK)
+        if (SimActive && ReadRegisters(plc::blocks::SimulatedLevels) == LINK_OK)
             Panel1->updateSimulatedLevels(RegBuffer);
-        if (ReadFlags(plc::blocks::Card3, eight) == PCD_OK) Panel1->updateHighHigh(eight);
-        if (ReadFlags(plc::blocks::Status, status) == PCD_OK) Panel1->updateStatus(status);
+        if (ReadFlags(plc::blocks::Card3, eight) == LINK_OK) Panel1->updateHighHigh(eight);
+        if (ReadFlags(plc::blocks::Status, status) == LINK_OK) Panel1->updateStatus(status);
     } catch (...) {
         // A tick never takes the station down; the next tick reads again.
     }
@@ -56,7 +56,7 @@ void THoofdForm::SetToolBar() {
     if (!IsOnline()) return;
     char mode[2] = {};
     LastResult = ReadFlags(plc::blocks::SimulationMode, mode);
-    if (LastResult != PCD_OK) return;
+    if (LastResult != LINK_OK) return;
     SimActive = mode[0] == '1';
     SimulatieUit->setVisible(!SimActive);
     SimulatieAan->setVisible(SimActive);
@@ -64,20 +64,20 @@ void THoofdForm::SetToolBar() {
 }
 
 void THoofdForm::SimulatieUitClick() {
-    PcdWrOF(ChannelHandle, plc::blocks::SimulationMode.media, plc::blocks::SimulationMode.first, 1,
-            "1");
+    LinkWriteFlag(ChannelHandle, plc::blocks::SimulationMode.media,
+                  plc::blocks::SimulationMode.first, 1, "1");
     SetToolBar();
 }
 
 void THoofdForm::SimulatieAanClick() {
-    PcdWrOF(ChannelHandle, plc::blocks::SimulationMode.media, plc::blocks::SimulationMode.first, 1,
-            "0");
+    LinkWriteFlag(ChannelHandle, plc::blocks::SimulationMode.media,
+                  plc::blocks::SimulationMode.first, 1, "0");
     SetToolBar();
 }
 
 void THoofdForm::WrFlag(int address, uint8_t value) {
     if (!IsOnline()) return;
-    PcdWrOF(ChannelHandle, PCD_MEDIA_FLAG, address, 1, value == 1 ? "1" : "0");
+    LinkWriteFlag(ChannelHandle, LINK_MEDIA_FLAG, address, 1, value == 1 ? "1" : "0");
 }
 
 // The alarm light is a momentary push button: F615 is "1" while it is held.

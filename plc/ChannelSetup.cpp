@@ -6,32 +6,32 @@
 
 namespace plc {
 
-uint32_t EffectiveTimeoutMs(const PcdChanSetup& s) {
+uint32_t EffectiveTimeoutMs(const LinkSetup& s) {
     return s.TimeoutMs ? s.TimeoutMs : kDefaultTimeoutMs;
 }
-uint32_t EffectiveTcpPort(const PcdChanSetup& s) {
+uint32_t EffectiveTcpPort(const LinkSetup& s) {
     return s.TcpPort ? s.TcpPort : kDefaultTcpPort;
 }
-uint32_t EffectiveUnitId(const PcdChanSetup& s) {
+uint32_t EffectiveUnitId(const LinkSetup& s) {
     return s.UnitId ? s.UnitId : kDefaultUnitId;
 }
-uint32_t EffectiveBaudrate(const PcdChanSetup& s) {
+uint32_t EffectiveBaudrate(const LinkSetup& s) {
     return s.Baudrate ? s.Baudrate : kDefaultBaudrate;
 }
-char EffectiveParity(const PcdChanSetup& s) {
+char EffectiveParity(const LinkSetup& s) {
     return s.Parity ? s.Parity : 'E';
 }
-int EffectiveDataBits(const PcdChanSetup& s) {
+int EffectiveDataBits(const LinkSetup& s) {
     return s.DataBits ? s.DataBits : 8;
 }
-int EffectiveStopBits(const PcdChanSetup& s) {
+int EffectiveStopBits(const LinkSetup& s) {
     return s.StopBits ? s.StopBits : 1;
 }
 
-std::string HostOf(const PcdChanSetup& s) {
+std::string HostOf(const LinkSetup& s) {
     return std::string(s.Host, strnlen(s.Host, sizeof s.Host));
 }
-std::string DeviceOf(const PcdChanSetup& s) {
+std::string DeviceOf(const LinkSetup& s) {
     return std::string(s.Device, strnlen(s.Device, sizeof s.Device));
 }
 
@@ -42,18 +42,18 @@ bool SetTextField(char* field, size_t size, const std::string& text) {
     return n == text.size();
 }
 
-std::string CheckSetup(const PcdChanSetup& s) {
+std::string CheckSetup(const LinkSetup& s) {
     const uint32_t timeout = EffectiveTimeoutMs(s);
     if (timeout < 50 || timeout > 60000)
         return "The response timeout must lie between 50 and 60000 ms.";
     switch (s.Driver) {
-        case PCD_DRIVER_SIMULATED:
+        case LINK_DRIVER_SIMULATED:
             return {};
-        case PCD_DRIVER_MODBUS_TCP:
+        case LINK_DRIVER_MODBUS_TCP:
             if (HostOf(s).empty()) return "Enter the PLC's host name or IP address.";
             if (EffectiveTcpPort(s) > 65535) return "The TCP port must lie between 1 and 65535.";
             break;
-        case PCD_DRIVER_MODBUS_RTU: {
+        case LINK_DRIVER_MODBUS_RTU: {
             if (DeviceOf(s).empty()) return "Enter the serial device, for example /dev/ttyUSB0.";
             const uint32_t baud = EffectiveBaudrate(s);
             if (baud < 300 || baud > 921600)
@@ -74,13 +74,13 @@ std::string CheckSetup(const PcdChanSetup& s) {
     return {};
 }
 
-std::string PortName(const PcdChanSetup& s) {
+std::string PortName(const LinkSetup& s) {
     switch (s.Driver) {
-        case PCD_DRIVER_SIMULATED:
+        case LINK_DRIVER_SIMULATED:
             return "Built-in skid";
-        case PCD_DRIVER_MODBUS_TCP:
+        case LINK_DRIVER_MODBUS_TCP:
             return "TCP " + HostOf(s) + ":" + std::to_string(EffectiveTcpPort(s));
-        case PCD_DRIVER_MODBUS_RTU:
+        case LINK_DRIVER_MODBUS_RTU:
             return DeviceOf(s) + " " + std::to_string(EffectiveDataBits(s)) + EffectiveParity(s) +
                    std::to_string(EffectiveStopBits(s));
         default:
@@ -88,8 +88,8 @@ std::string PortName(const PcdChanSetup& s) {
     }
 }
 
-std::string BaudrateName(const PcdChanSetup& s) {
-    if (s.Driver == PCD_DRIVER_MODBUS_RTU) return std::to_string(EffectiveBaudrate(s));
+std::string BaudrateName(const LinkSetup& s) {
+    if (s.Driver == LINK_DRIVER_MODBUS_RTU) return std::to_string(EffectiveBaudrate(s));
     return "-";
 }
 

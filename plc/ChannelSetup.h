@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plc/PcdTypes.h"
+#include "plc/LinkTypes.h"
 
 namespace plc {
 
@@ -13,26 +13,26 @@ constexpr uint32_t kDefaultTcpPort = 502;
 constexpr uint32_t kDefaultUnitId = 1;
 constexpr uint32_t kDefaultBaudrate = 19200;
 
-uint32_t EffectiveTimeoutMs(const PcdChanSetup& setup);
-uint32_t EffectiveTcpPort(const PcdChanSetup& setup);
-uint32_t EffectiveUnitId(const PcdChanSetup& setup);
-uint32_t EffectiveBaudrate(const PcdChanSetup& setup);
-char EffectiveParity(const PcdChanSetup& setup);
-int EffectiveDataBits(const PcdChanSetup& setup);
-int EffectiveStopBits(const PcdChanSetup& setup);
-std::string HostOf(const PcdChanSetup& setup);
-std::string DeviceOf(const PcdChanSetup& setup);
+uint32_t EffectiveTimeoutMs(const LinkSetup& setup);
+uint32_t EffectiveTcpPort(const LinkSetup& setup);
+uint32_t EffectiveUnitId(const LinkSetup& setup);
+uint32_t EffectiveBaudrate(const LinkSetup& setup);
+char EffectiveParity(const LinkSetup& setup);
+int EffectiveDataBits(const LinkSetup& setup);
+int EffectiveStopBits(const LinkSetup& setup);
+std::string HostOf(const LinkSetup& setup);
+std::string DeviceOf(const LinkSetup& setup);
 
 // Copies text into a fixed field, always NUL-terminated; false if it had to be cut.
 bool SetTextField(char* field, size_t size, const std::string& text);
 
 // Empty when the setup can be used; otherwise a sentence saying what is wrong.
-std::string CheckSetup(const PcdChanSetup& setup);
+std::string CheckSetup(const LinkSetup& setup);
 
 // "Built-in skid", "TCP 10.0.0.7:502", "/dev/ttyUSB0 8E1".
-std::string PortName(const PcdChanSetup& setup);
+std::string PortName(const LinkSetup& setup);
 // "19200" for a serial line; "-" where no baud rate applies.
-std::string BaudrateName(const PcdChanSetup& setup);
+std::string BaudrateName(const LinkSetup& setup);
 
 // Where the library keeps its setup file: the user's configuration folder.
 std::string SetupFilePath(const char* iniFile);

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 
 namespace plc {
 
@@ -17,16 +17,16 @@ namespace {
 constexpr const char* kShown = "dd-MM-yyyy  HH:mm:ss";
 }
 
-QDateTime ToDateTime(const PcdClock& c) {
+QDateTime ToDateTime(const LinkClock& c) {
     return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second));
 }
 
-PcdClock ToPcdClock(const QDateTime& t) {
+LinkClock ToLinkClock(const QDateTime& t) {
     return {t.date().year(), t.date().month(),  t.date().day(),
             t.time().hour(), t.time().minute(), t.time().second()};
 }
 
-ClockDialog::ClockDialog(PcdHandle handle, QWidget* parent) : QDialog(parent), handle_(handle) {
+ClockDialog::ClockDialog(LinkHandle handle, QWidget* parent) : QDialog(parent), handle_(handle) {
     setWindowTitle("PLC clock");
     setModal(true);
 
@@ -72,22 +72,22 @@ ClockDialog::ClockDialog(PcdHandle handle, QWidget* parent) : QDialog(parent), h
 
 void ClockDialog::refresh() {
     pcTime_->setText(QDateTime::currentDateTime().toString(kShown));
-    PcdClock clock;
-    const PcdResult result = PcdRdClock(handle_, &clock);
-    if (result == PCD_OK) {
+    LinkClock clock;
+    const LinkResult result = LinkReadClock(handle_, &clock);
+    if (result == LINK_OK) {
         plcTime_->setText(ToDateTime(clock).toString(kShown));
     } else {
         plcTime_->setText("----");
-        status_->setText(QString("Reading PLC clock: ") + PcdMessage(result));
+        status_->setText(QString("Reading PLC clock: ") + LinkMessage(result));
         // A dead link costs one timeout, not one per second.
         ticker_->stop();
     }
 }
 
 void ClockDialog::write(const QDateTime& when) {
-    const PcdClock clock = ToPcdClock(when);
-    lastResult_ = PcdWrClock(handle_, &clock);
-    status_->setText(QString("Setting PLC clock: ") + PcdMessage(lastResult_));
+    const LinkClock clock = ToLinkClock(when);
+    lastResult_ = LinkWriteClock(handle_, &clock);
+    status_->setText(QString("Setting PLC clock: ") + LinkMessage(lastResult_));
     refresh();
 }
 
@@ -101,15 +101,15 @@ void ClockDialog::setToChosenTime() {
 
 }  // namespace plc
 
-PcdResult PcdSetClockDialog(PcdHandle handle, QWidget* parent) {
+LinkResult LinkClockDialog(LinkHandle handle, QWidget* parent) {
     try {
-        PcdChanSetup probe{};
-        const PcdResult open = PcdGetOpenData(handle, &probe);
-        if (open != PCD_OK) return open;
+        LinkSetup probe{};
+        const LinkResult open = LinkOpenState(handle, &probe);
+        if (open != LINK_OK) return open;
         plc::ClockDialog dialog(handle, parent);
         dialog.exec();
         return dialog.lastResult();
     } catch (...) {
-        return PCD_ERR_INTERNAL;
+        return LINK_ERR_INTERNAL;
     }
 }

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QDialog>
 
-#include "plc/PcdTypes.h"
+#include "plc/LinkTypes.h"
 
 class QDateTimeEdit;
 class QLabel;
@@ -12,15 +12,15 @@ class QTimer;
 
 namespace plc {
 
-QDateTime ToDateTime(const PcdClock& clock);
-PcdClock ToPcdClock(const QDateTime& dateTime);
+QDateTime ToDateTime(const LinkClock& clock);
+LinkClock ToLinkClock(const QDateTime& dateTime);
 
 class ClockDialog : public QDialog {
     Q_OBJECT
   public:
-    ClockDialog(PcdHandle handle, QWidget* parent);
-    // Result of the last set, PCD_OK if nothing was set.
-    PcdResult lastResult() const { return lastResult_; }
+    ClockDialog(LinkHandle handle, QWidget* parent);
+    // Result of the last set, LINK_OK if nothing was set.
+    LinkResult lastResult() const { return lastResult_; }
 
     void refresh();
     void setToPcTime();
@@ -29,8 +29,8 @@ class ClockDialog : public QDialog {
   private:
     void write(const QDateTime& when);
 
-    PcdHandle handle_;
-    PcdResult lastResult_ = PCD_OK;
+    LinkHandle handle_;
+    LinkResult lastResult_ = LINK_OK;
     QLabel* plcTime_;
     QLabel* pcTime_;
     QLabel* status_;

@@ -3,37 +3,37 @@
 #include <QMessageBox>
 #include <cstring>
 
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 
-PcdChanSetup ChannelSetup{};
-PcdHandle ChannelHandle = 0;
-PcdResult LastResult = 0;
+LinkSetup ChannelSetup{};
+LinkHandle ChannelHandle = 0;
+LinkResult LastResult = 0;
 int32_t RegBuffer[kRegBufferSize] = {};
 
 void LoadChannelSetup() {
-    PcdRdChanSetupFromIni(kSetupFile, kSetupName, &ChannelSetup);
+    LinkReadSetup(kSetupFile, kSetupName, &ChannelSetup);
 }
 
 bool IsOnline() {
-    const PcdResult result = PcdGetOpenData(ChannelHandle, &ChannelSetup);
-    return result == PCD_OK && ChannelSetup.IsOpen != 0;
+    const LinkResult result = LinkOpenState(ChannelHandle, &ChannelSetup);
+    return result == LINK_OK && ChannelSetup.IsOpen != 0;
 }
 
-QString ResultText(PcdResult code, const QString& prefix) {
-    return prefix + QString::fromLatin1(PcdMessage(code));
+QString ResultText(LinkResult code, const QString& prefix) {
+    return prefix + QString::fromLatin1(LinkMessage(code));
 }
 
 void OpenChannel(QWidget* parent, QString& statusText) {
-    LastResult = PcdConnectChannel(&ChannelHandle, &ChannelSetup, 0, parent);
+    LastResult = LinkConnect(&ChannelHandle, &ChannelSetup, 0, parent);
     statusText = ResultText(LastResult, "Connection : ");
-    if (LastResult != PCD_OK) {
+    if (LastResult != LINK_OK) {
         statusText = "Disconnected";
         return;
     }
     char port[32] = {};
     char baud[32] = {};
-    PcdGetPortName(&ChannelSetup, port, sizeof port);
-    PcdGetBaudrateName(&ChannelSetup, baud, sizeof baud);
+    LinkPortName(&ChannelSetup, port, sizeof port);
+    LinkBaudRateName(&ChannelSetup, baud, sizeof baud);
     statusText +=
         QString("   ") + QString::fromLatin1(port) + ", " + QString::fromLatin1(baud) + " bps";
 }
@@ -41,9 +41,9 @@ void OpenChannel(QWidget* parent, QString& statusText) {
 namespace {
 
 void Disconnect(QWidget* parent, QString& statusText) {
-    LastResult = PcdDisconnectChannel(ChannelHandle, 0, parent);
+    LastResult = LinkDisconnect(ChannelHandle, 0, parent);
     statusText = ResultText(LastResult, "Disconnect : ");
-    if (LastResult == PCD_OK) statusText = "Disconnected";
+    if (LastResult == LINK_OK) statusText = "Disconnected";
 }
 
 }  // namespace
@@ -66,9 +66,9 @@ void EditChannelSetup(QWidget* parent, QString& statusText) {
         }
         return;
     }
-    LastResult = PcdRdChanSetupFromIni(kSetupFile, kSetupName, &ChannelSetup);
-    if (PcdConnectionDialog(parent, &ChannelSetup) == 1)
-        LastResult = PcdWrChanSetupToIni(kSetupFile, kSetupName, &ChannelSetup);
+    LastResult = LinkReadSetup(kSetupFile, kSetupName, &ChannelSetup);
+    if (LinkSetupDialog(parent, &ChannelSetup) == 1)
+        LastResult = LinkWriteSetup(kSetupFile, kSetupName, &ChannelSetup);
     statusText = ResultText(LastResult, "Read - write setup to ini.");
 }
 

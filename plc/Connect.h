@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "plc/PcdTypes.h"
+#include "plc/LinkTypes.h"
 
 class QWidget;
 
@@ -14,9 +14,9 @@ inline constexpr const char* kSetupFile = "Toravel.ini";
 inline constexpr const char* kSetupName = "GoOnline";
 inline constexpr int kRegBufferSize = 50;
 
-extern PcdChanSetup ChannelSetup;
-extern PcdHandle ChannelHandle;
-extern PcdResult LastResult;
+extern LinkSetup ChannelSetup;
+extern LinkHandle ChannelHandle;
+extern LinkResult LastResult;
 // Every register block read lands here; each user copies its values out at once.
 extern int32_t RegBuffer[kRegBufferSize];
 
@@ -27,7 +27,7 @@ void OpenChannel(QWidget* parent, QString& statusText);
 void CloseChannel(QWidget* parent, QString& statusText);
 void EditChannelSetup(QWidget* parent, QString& statusText);
 // The prefix followed directly by the library's text for the code.
-QString ResultText(PcdResult code, const QString& prefix);
+QString ResultText(LinkResult code, const QString& prefix);
 
 // Puts the module back into its start-up state (tests start each case from here).
 void ResetConnectModule();

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "plc/ChannelSetup.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 
 namespace plc {
 
@@ -28,15 +28,15 @@ QSpinBox* NumberBox(QWidget* parent, int min, int max, int value) {
 
 }  // namespace
 
-ConnectionDialog::ConnectionDialog(QWidget* parent, const PcdChanSetup& setup)
+ConnectionDialog::ConnectionDialog(QWidget* parent, const LinkSetup& setup)
     : QDialog(parent), setup_(setup) {
     setWindowTitle("PLC connection");
     setModal(true);
 
     driver_ = new QComboBox(this);
-    driver_->addItem("Built-in simulated skid", PCD_DRIVER_SIMULATED);
-    driver_->addItem("Modbus TCP", PCD_DRIVER_MODBUS_TCP);
-    driver_->addItem("Modbus RTU (serial)", PCD_DRIVER_MODBUS_RTU);
+    driver_->addItem("Built-in simulated skid", LINK_DRIVER_SIMULATED);
+    driver_->addItem("Modbus TCP", LINK_DRIVER_MODBUS_TCP);
+    driver_->addItem("Modbus RTU (serial)", LINK_DRIVER_MODBUS_RTU);
 
     pages_ = new QStackedWidget(this);
     auto* simPage = new QLabel(
@@ -143,8 +143,8 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const PcdChanSetup& setup)
     modbus->setEnabled(driver_->currentIndex() != 0);
 }
 
-PcdChanSetup ConnectionDialog::collect() const {
-    PcdChanSetup s = setup_;
+LinkSetup ConnectionDialog::collect() const {
+    LinkSetup s = setup_;
     s.Driver = driver_->currentData().toUInt();
     s.TimeoutMs = static_cast<uint32_t>(timeout_->value());
     s.Poll5Seconds = poll5_->isChecked() ? 1 : 0;
@@ -166,7 +166,7 @@ PcdChanSetup ConnectionDialog::collect() const {
 }
 
 void ConnectionDialog::accept() {
-    const PcdChanSetup edited = collect();
+    const LinkSetup edited = collect();
     const std::string problem = CheckSetup(edited);
     if (!problem.empty()) {
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(problem));
@@ -183,7 +183,7 @@ void ConnectionDialog::accept() {
 
 }  // namespace plc
 
-int32_t PcdConnectionDialog(QWidget* parent, PcdChanSetup* setup) {
+int32_t LinkSetupDialog(QWidget* parent, LinkSetup* setup) {
     if (!setup) return 0;
     try {
         plc::ConnectionDialog dialog(parent, *setup);

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "plc/PcdTypes.h"
+#include "plc/LinkTypes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,16 +16,16 @@ namespace plc {
 class ConnectionDialog : public QDialog {
     Q_OBJECT
   public:
-    ConnectionDialog(QWidget* parent, const PcdChanSetup& setup);
+    ConnectionDialog(QWidget* parent, const LinkSetup& setup);
     // The setup as edited; valid after the dialog was accepted.
-    const PcdChanSetup& setup() const { return setup_; }
+    const LinkSetup& setup() const { return setup_; }
 
     void accept() override;
 
   private:
-    PcdChanSetup collect() const;
+    LinkSetup collect() const;
 
-    PcdChanSetup setup_;
+    LinkSetup setup_;
     QComboBox* driver_;
     QStackedWidget* pages_;
     QLineEdit* host_;

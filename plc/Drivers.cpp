@@ -9,14 +9,14 @@ namespace plc {
 namespace {
 
 struct DriverTable {
-    std::map<PcdDriverKind, DriverFactory> byKind;
+    std::map<LinkDriverKind, DriverFactory> byKind;
     DriverFactory override;
 };
 
 DriverTable& Table() {
     static DriverTable table = [] {
         DriverTable t;
-        t.byKind[PCD_DRIVER_SIMULATED] = OpenSimulatedSkid;
+        t.byKind[LINK_DRIVER_SIMULATED] = OpenSimulatedSkid;
         return t;
     }();
     return table;
@@ -24,7 +24,7 @@ DriverTable& Table() {
 
 }  // namespace
 
-void RegisterDriver(PcdDriverKind kind, DriverFactory factory) {
+void RegisterDriver(LinkDriverKind kind, DriverFactory factory) {
     Table().byKind[kind] = std::move(factory);
 }
 
@@ -32,11 +32,11 @@ void SetDriverOverride(DriverFactory factory) {
     Table().override = std::move(factory);
 }
 
-PcdResult OpenLink(const PcdChanSetup& setup, std::unique_ptr<PlcLink>& link) {
+LinkResult OpenLink(const LinkSetup& setup, std::unique_ptr<PlcLink>& link) {
     DriverTable& table = Table();
     if (table.override) return table.override(setup, link);
-    const auto it = table.byKind.find(static_cast<PcdDriverKind>(setup.Driver));
-    if (it == table.byKind.end() || !it->second) return PCD_ERR_NO_DRIVER;
+    const auto it = table.byKind.find(static_cast<LinkDriverKind>(setup.Driver));
+    if (it == table.byKind.end() || !it->second) return LINK_ERR_NO_DRIVER;
     return it->second(setup, link);
 }
 

@@ -78,7 +78,7 @@ constexpr Resource kResources[] = {
     {'F', 116, R, "alarm: H2O2 temperature in the storage tank rises too fast", "", 1},
     {'F', 117, R, "alarm: FA temperature in the storage tank rises too fast", "", 1},
     {'F', 118, R, "power fail, UPS backup active", "", 1},
-    {'F', 119, R, "low battery of the PCD", "", 1},
+    {'F', 119, R, "low battery of the PLC", "", 1},
     {'F', 120, R, "no sewage flow", "", 1},
     {'F', 121, R, "alarm: level in the reaction tank too high", "", 1},
     {'F', 600, RW, "simulation mode", "", 1},

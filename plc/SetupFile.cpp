@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "plc/ChannelSetup.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 
 namespace {
 
 const char* DriverName(uint32_t kind) {
     switch (kind) {
-        case PCD_DRIVER_MODBUS_TCP:
+        case LINK_DRIVER_MODBUS_TCP:
             return "ModbusTCP";
-        case PCD_DRIVER_MODBUS_RTU:
+        case LINK_DRIVER_MODBUS_RTU:
             return "ModbusRTU";
         default:
             return "Simulated";
@@ -23,11 +23,11 @@ const char* DriverName(uint32_t kind) {
 
 bool DriverFromName(const QString& name, uint32_t& kind) {
     if (name == "Simulated")
-        kind = PCD_DRIVER_SIMULATED;
+        kind = LINK_DRIVER_SIMULATED;
     else if (name == "ModbusTCP")
-        kind = PCD_DRIVER_MODBUS_TCP;
+        kind = LINK_DRIVER_MODBUS_TCP;
     else if (name == "ModbusRTU")
-        kind = PCD_DRIVER_MODBUS_RTU;
+        kind = LINK_DRIVER_MODBUS_RTU;
     else
         return false;
     return true;
@@ -43,26 +43,26 @@ bool ReadNumber(QSettings& ini, const char* key, uint32_t& out) {
     return true;
 }
 
-void ResetToDefaults(PcdChanSetup* setup, const char* setupName) {
+void ResetToDefaults(LinkSetup* setup, const char* setupName) {
     std::memset(setup, 0, sizeof *setup);
     plc::SetTextField(setup->Name, sizeof setup->Name, setupName ? setupName : "");
 }
 
 }  // namespace
 
-PcdResult PcdRdChanSetupFromIni(const char* iniFile, const char* setupName, PcdChanSetup* setup) {
-    if (!iniFile || !setupName || !setup) return PCD_ERR_BAD_ARGUMENT;
+LinkResult LinkReadSetup(const char* iniFile, const char* setupName, LinkSetup* setup) {
+    if (!iniFile || !setupName || !setup) return LINK_ERR_BAD_ARGUMENT;
     try {
         ResetToDefaults(setup, setupName);
         const QString path = QString::fromStdString(plc::SetupFilePath(iniFile));
-        if (!QFileInfo::exists(path)) return PCD_ERR_SETUP_NOT_FOUND;
+        if (!QFileInfo::exists(path)) return LINK_ERR_SETUP_NOT_FOUND;
         QSettings ini(path, QSettings::IniFormat);
-        if (ini.status() != QSettings::NoError) return PCD_ERR_SETUP_DAMAGED;
+        if (ini.status() != QSettings::NoError) return LINK_ERR_SETUP_DAMAGED;
         if (!ini.childGroups().contains(QString::fromUtf8(setupName)))
-            return PCD_ERR_SETUP_NOT_FOUND;
+            return LINK_ERR_SETUP_NOT_FOUND;
         ini.beginGroup(QString::fromUtf8(setupName));
 
-        PcdChanSetup read{};
+        LinkSetup read{};
         std::memcpy(read.Name, setup->Name, sizeof read.Name);
         bool ok = DriverFromName(ini.value("Driver", "Simulated").toString(), read.Driver);
         uint32_t parity = 0, dataBits = 0, stopBits = 0;
@@ -89,21 +89,20 @@ PcdResult PcdRdChanSetupFromIni(const char* iniFile, const char* setupName, PcdC
         read.Parity = static_cast<char>(parity);
         read.DataBits = static_cast<uint8_t>(dataBits);
         read.StopBits = static_cast<uint8_t>(stopBits);
-        if (!ok || !plc::CheckSetup(read).empty()) return PCD_ERR_SETUP_DAMAGED;
+        if (!ok || !plc::CheckSetup(read).empty()) return LINK_ERR_SETUP_DAMAGED;
         *setup = read;
-        return PCD_OK;
+        return LINK_OK;
     } catch (...) {
         ResetToDefaults(setup, setupName);
-        return PCD_ERR_INTERNAL;
+        return LINK_ERR_INTERNAL;
     }
 }
 
-PcdResult PcdWrChanSetupToIni(const char* iniFile, const char* setupName,
-                              const PcdChanSetup* setup) {
-    if (!iniFile || !setupName || !setup) return PCD_ERR_BAD_ARGUMENT;
+LinkResult LinkWriteSetup(const char* iniFile, const char* setupName, const LinkSetup* setup) {
+    if (!iniFile || !setupName || !setup) return LINK_ERR_BAD_ARGUMENT;
     try {
         const QString path = QString::fromStdString(plc::SetupFilePath(iniFile));
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) return PCD_ERR_SETUP_WRITE;
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) return LINK_ERR_SETUP_WRITE;
         QSettings ini(path, QSettings::IniFormat);
         ini.beginGroup(QString::fromUtf8(setupName));
         ini.remove("");
@@ -124,8 +123,8 @@ PcdResult PcdWrChanSetupToIni(const char* iniFile, const char* setupName,
         ini.setValue("ControlBase", setup->ControlBase);
         ini.endGroup();
         ini.sync();
-        return ini.status() == QSettings::NoError ? PCD_OK : PCD_ERR_SETUP_WRITE;
+        return ini.status() == QSettings::NoError ? LINK_OK : LINK_ERR_SETUP_WRITE;
     } catch (...) {
-        return PCD_ERR_INTERNAL;
+        return LINK_ERR_INTERNAL;
     }
 }

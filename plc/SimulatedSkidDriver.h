@@ -10,9 +10,9 @@ namespace plc {
 // The process's simulated skid, advanced to the wall clock on each library call.
 softplc::SoftPlc& BuiltInSkid();
 
-PcdResult OpenSimulatedSkid(const PcdChanSetup& setup, std::unique_ptr<PlcLink>& link);
+LinkResult OpenSimulatedSkid(const LinkSetup& setup, std::unique_ptr<PlcLink>& link);
 
 // Maps a soft PLC status to the library's result code.
-PcdResult ResultFromDevice(softplc::DeviceStatus status);
+LinkResult ResultFromDevice(softplc::DeviceStatus status);
 
 }  // namespace plc

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <array>
 
-#include "plc/PcdTypes.h"
+#include "plc/LinkTypes.h"
 
 class QLabel;
 class QPushButton;
@@ -45,7 +45,7 @@ class TInstelForm : public QWidget {
     void BTNKlockPLCClick();
     void Label126Click();
     // Result of the last run, stop, restart, clear or clock command.
-    PcdResult ControlResult = PCD_OK;
+    LinkResult ControlResult = LINK_OK;
 
     // Elements, named as on the drawing board.
     QTabWidget* PageControl1;

@@ -3,14 +3,14 @@
 #include <array>
 
 #include "config/RegistryIni.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 
 namespace settings {
 
 namespace {
-constexpr std::array<int32_t, 6> kClearMedia = {PCD_MEDIA_OUTPUT,  PCD_MEDIA_REGISTER,
-                                                PCD_MEDIA_FLAG,    PCD_MEDIA_TIMER,
-                                                PCD_MEDIA_HISTORY, PCD_MEDIA_ALL};
+constexpr std::array<int32_t, 6> kClearMedia = {LINK_MEDIA_OUTPUT,  LINK_MEDIA_REGISTER,
+                                                LINK_MEDIA_FLAG,    LINK_MEDIA_TIMER,
+                                                LINK_MEDIA_HISTORY, LINK_MEDIA_ALL};
 }  // namespace
 
 QStringList RestartItems() {
@@ -31,8 +31,8 @@ int32_t ClearMedia(int itemIndex) {
     return kClearMedia[static_cast<size_t>(itemIndex)];
 }
 
-QString CommandStatusText(PcdResult code) {
-    return QString::fromLatin1(PcdMessage(code));
+QString CommandStatusText(LinkResult code) {
+    return QString::fromLatin1(LinkMessage(code));
 }
 
 void WriteSimSwitch() {

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "plc/PcdTypes.h"
+#include "plc/LinkTypes.h"
 
 namespace settings {
 
@@ -23,7 +23,7 @@ inline constexpr int kClearStartItem = 2;
 int32_t ClearMedia(int itemIndex);
 
 // The library's own text for a command's result, without prefix.
-QString CommandStatusText(PcdResult code);
+QString CommandStatusText(LinkResult code);
 
 // Writes "Sim" = "1" under "Software\Microsoft\ZUV", section "Skid".
 void WriteSimSwitch();

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "settings/Instellingen.h"
 #include "settings/PageStyle.h"
 #include "settings/PlcControl.h"
@@ -62,28 +62,28 @@ void TInstelForm::buildPlcPage() {
 }
 
 void TInstelForm::BtnRunClick() {
-    ControlResult = PcdRun(ChannelHandle, 0);
+    ControlResult = LinkRun(ChannelHandle, 0);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BtnStopClick() {
-    ControlResult = PcdStop(ChannelHandle, 0);
+    ControlResult = LinkStop(ChannelHandle, 0);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BtnRestartClick() {
-    ControlResult = PcdRestart(ChannelHandle, 0, settings::RestartKind(RadioGroup2->itemIndex()));
+    ControlResult = LinkRestart(ChannelHandle, 0, settings::RestartKind(RadioGroup2->itemIndex()));
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BtnClearClick() {
-    ControlResult = PcdClear(ChannelHandle, settings::ClearMedia(RadioGroup1->itemIndex()));
+    ControlResult = LinkClear(ChannelHandle, settings::ClearMedia(RadioGroup1->itemIndex()));
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BTNKlockPLCClick() {
     // The clock dialog reports its own outcome; the status bar stays as it is.
-    ControlResult = PcdSetClockDialog(ChannelHandle, this);
+    ControlResult = LinkClockDialog(ChannelHandle, this);
 }
 
 void TInstelForm::Label126Click() {

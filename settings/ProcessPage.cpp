@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "settings/Instellingen.h"
 #include "settings/PageStyle.h"
 #include "settings/SettingsBlock.h"
@@ -121,9 +121,9 @@ void TInstelForm::LezenInst() {
         setStatusText(settings::kReadOffline);
         return;
     }
-    LastResult = PcdRdRTC(ChannelHandle, PCD_MEDIA_REGISTER, settings::kFirstRegister,
-                          settings::kCount, RegBuffer);
-    if (LastResult != PCD_OK) return;
+    LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, settings::kFirstRegister,
+                                   settings::kCount, RegBuffer);
+    if (LastResult != LINK_OK) return;
     int32_t block[settings::kCount];
     std::copy(RegBuffer, RegBuffer + settings::kCount, block);
     for (int i = 0; i < settings::kCount; ++i)
@@ -152,9 +152,9 @@ void TInstelForm::BtnWriteClick() {
     for (int i = 0; i < settings::kCount; ++i)
         if (SpinBox* box = settingBoxes_[static_cast<size_t>(i)]) block[i] = box->value();
     block[settings::kSampleTimeIndex] = settings::EncodeSampleTime(E214->time());
-    LastResult = PcdWrRTC(ChannelHandle, PCD_MEDIA_REGISTER, settings::kFirstRegister,
-                          settings::kCount, block);
-    if (LastResult == PCD_OK) {
+    LastResult = LinkWriteRegisters(ChannelHandle, LINK_MEDIA_REGISTER, settings::kFirstRegister,
+                                    settings::kCount, block);
+    if (LastResult == LINK_OK) {
         setStatusText(settings::kWriteOk);
     } else {
         Antwoord3->setText(settings::kWriteFailed);

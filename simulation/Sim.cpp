@@ -8,7 +8,7 @@
 #include "config/Fonts.h"
 #include "config/Palette.h"
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/SelectionSlider.h"
 #include "simulation/SimText.h"
@@ -268,7 +268,7 @@ void TSimForm::writeBlock(const std::array<SelectionSlider*, N>& sliders, int32_
     int32_t values[N];
     for (size_t i = 0; i < N; ++i) values[i] = sliders[i]->value();
     // A lost write shows at the next tick, which moves the slider back.
-    PcdWrRTC(ChannelHandle, PCD_MEDIA_REGISTER, start, static_cast<int32_t>(N), values);
+    LinkWriteRegisters(ChannelHandle, LINK_MEDIA_REGISTER, start, static_cast<int32_t>(N), values);
 }
 
 void TSimForm::TrackBarWTChange() {
@@ -285,10 +285,11 @@ void TSimForm::TrackBarBH2O2Change() {
 
 void TSimForm::SetFlag(int32_t address) {
     if (!IsOnline()) return;
-    LastResult = PcdRdIOF(ChannelHandle, PCD_MEDIA_FLAG, address, sim::kSingleFlag, flagBuffer_);
-    if (LastResult != PCD_OK) return;
-    PcdWrOF(ChannelHandle, PCD_MEDIA_FLAG, address, sim::kSingleFlag,
-            sim::ToggledFlag(flagBuffer_[0]));
+    LastResult =
+        LinkReadFlags(ChannelHandle, LINK_MEDIA_FLAG, address, sim::kSingleFlag, flagBuffer_);
+    if (LastResult != LINK_OK) return;
+    LinkWriteFlag(ChannelHandle, LINK_MEDIA_FLAG, address, sim::kSingleFlag,
+                  sim::ToggledFlag(flagBuffer_[0]));
 }
 
 template <size_t N>
@@ -317,30 +318,30 @@ void TSimForm::Timer1Timer() {
 
     // A moved slider is handled as the operator's move: its whole block goes back to the
     // PLC, once, carrying the values just read (clamped to the sliders' ranges).
-    LastResult = PcdRdRTC(ChannelHandle, PCD_MEDIA_REGISTER, sim::kLevelBlockStart,
-                          sim::kLevelBlockCount, RegBuffer);
-    if (LastResult == PCD_OK) {
+    LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, sim::kLevelBlockStart,
+                                   sim::kLevelBlockCount, RegBuffer);
+    if (LastResult == LINK_OK) {
         int32_t levels[sim::kLevelBlockCount];
         std::copy_n(RegBuffer, sim::kLevelBlockCount, levels);
         if (applyBlock(levelSliders_, levels)) TrackBarWTChange();
     }
 
-    LastResult = PcdRdRTC(ChannelHandle, PCD_MEDIA_REGISTER, sim::kAnalogBlockStart,
-                          sim::kAnalogBlockCount, RegBuffer);
-    if (LastResult == PCD_OK) {
+    LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, sim::kAnalogBlockStart,
+                                   sim::kAnalogBlockCount, RegBuffer);
+    if (LastResult == LINK_OK) {
         int32_t analog[sim::kAnalogBlockCount];
         std::copy_n(RegBuffer, sim::kAnalogBlockCount, analog);
         if (applyBlock(analogSliders_, analog)) TrackBarBH2O2Change();
     }
 
     char flags[sim::kCard1FlagCount + 1] = {};
-    LastResult =
-        PcdRdIOF(ChannelHandle, PCD_MEDIA_FLAG, sim::kCard1FlagStart, sim::kCard1FlagCount, flags);
-    if (LastResult != PCD_OK) return;
+    LastResult = LinkReadFlags(ChannelHandle, LINK_MEDIA_FLAG, sim::kCard1FlagStart,
+                               sim::kCard1FlagCount, flags);
+    if (LastResult != LINK_OK) return;
     colourPanels(Card1Panels, flags);
 
-    LastResult =
-        PcdRdIOF(ChannelHandle, PCD_MEDIA_FLAG, sim::kCard3FlagStart, sim::kCard3FlagCount, flags);
-    if (LastResult != PCD_OK) return;
+    LastResult = LinkReadFlags(ChannelHandle, LINK_MEDIA_FLAG, sim::kCard3FlagStart,
+                               sim::kCard3FlagCount, flags);
+    if (LastResult != LINK_OK) return;
     colourPanels(Card3Panels, flags);  // F637 travels along but has no panel here
 }

@@ -1,5 +1,6 @@
-// The soft PLC's memory, as plain arrays: what a PCD-family controller keeps in its
-// flags, registers, outputs, timers/counters and history.
+// The skid controller's memory, as plain arrays: the flags and registers that the skid's
+// program and the station exchange, the outputs that drive the skid's pumps, valves and
+// heater, the timers/counters of the program, and the history of errors and events.
 #pragma once
 
 #include <array>

@@ -62,7 +62,7 @@ ReplyCheck CheckPdu(const Request& request, const uint8_t* pdu, size_t size) {
         default:
             return Bad();
     }
-    check.result = PCD_OK;
+    check.result = LINK_OK;
     check.closeLink = false;
     return check;
 }
@@ -157,18 +157,18 @@ ReplyCheck CheckReply(const Request& request, Transport transport, uint16_t tran
     return CheckPdu(request, adu + 1, size - 3);
 }
 
-PcdResult ResultFromException(uint8_t code) {
+LinkResult ResultFromException(uint8_t code) {
     switch (code) {
         case kIllegalFunction:
-            return PCD_ERR_MB_ILLEGAL_FUNCTION;
+            return LINK_ERR_MB_ILLEGAL_FUNCTION;
         case kIllegalAddress:
-            return PCD_ERR_MB_ILLEGAL_ADDRESS;
+            return LINK_ERR_MB_ILLEGAL_ADDRESS;
         case kIllegalValue:
-            return PCD_ERR_MB_ILLEGAL_VALUE;
+            return LINK_ERR_MB_ILLEGAL_VALUE;
         case kDeviceFailure:
-            return PCD_ERR_MB_DEVICE_FAILURE;
+            return LINK_ERR_MB_DEVICE_FAILURE;
         default:
-            return PCD_ERR_MB_EXCEPTION;
+            return LINK_ERR_MB_EXCEPTION;
     }
 }
 

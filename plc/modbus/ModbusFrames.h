@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plc/PcdTypes.h"
+#include "plc/LinkTypes.h"
 
 namespace plc::modbus {
 
@@ -40,7 +40,7 @@ uint16_t Crc16(const uint8_t* data, size_t size);
 // or byte count) asks for the channel to be closed, because what follows on the line can
 // no longer be trusted to belong to the next request.
 struct ReplyCheck {
-    PcdResult result = PCD_ERR_BAD_REPLY;
+    LinkResult result = LINK_ERR_BAD_REPLY;
     bool closeLink = true;
     uint8_t exception = 0;      // the exception code when the PLC sent one
     std::vector<uint8_t> data;  // read replies: the data bytes after the byte count
@@ -50,7 +50,7 @@ ReplyCheck CheckReply(const Request& request, Transport transport, uint16_t tran
                       uint8_t unitId, const uint8_t* adu, size_t size);
 
 // Result code of a Modbus exception code.
-PcdResult ResultFromException(uint8_t code);
+LinkResult ResultFromException(uint8_t code);
 
 // A 32-bit register as two holding register words in the PLC's word order, and back.
 void SplitRegister(int32_t value, bool lowWordFirst, uint16_t* words);

@@ -34,7 +34,7 @@ using ModbusPtr = std::unique_ptr<modbus_t, ModbusDeleter>;
 
 class ModbusLink : public PlcLink {
   public:
-    ModbusLink(ModbusPtr ctx, Transport transport, const PcdChanSetup& setup)
+    ModbusLink(ModbusPtr ctx, Transport transport, const LinkSetup& setup)
         : ctx_(std::move(ctx)),
           transport_(transport),
           unit_(static_cast<uint8_t>(EffectiveUnitId(setup))),
@@ -46,25 +46,25 @@ class ModbusLink : public PlcLink {
 
     bool isOpen() const override { return ctx_ != nullptr; }
 
-    PcdResult readRegisters(int address, int count, int32_t* out) override {
+    LinkResult readRegisters(int address, int count, int32_t* out) override {
         uint16_t first = 0;
-        if (!registerWords(address, count, first)) return PCD_ERR_ADDRESS;
+        if (!registerWords(address, count, first)) return LINK_ERR_ADDRESS;
         std::vector<uint8_t> data;
-        const PcdResult result =
+        const LinkResult result =
             transact(ReadHoldingRegisters(first, static_cast<uint16_t>(count * 2)), data);
-        if (result != PCD_OK) return result;
+        if (result != LINK_OK) return result;
         for (int i = 0; i < count; ++i) {
             const uint8_t* p = &data[static_cast<size_t>(i) * 4];
             const uint16_t words[2] = {static_cast<uint16_t>((p[0] << 8) | p[1]),
                                        static_cast<uint16_t>((p[2] << 8) | p[3])};
             out[i] = JoinRegister(words, lowWordFirst_);
         }
-        return PCD_OK;
+        return LINK_OK;
     }
 
-    PcdResult writeRegisters(int address, int count, const int32_t* values) override {
+    LinkResult writeRegisters(int address, int count, const int32_t* values) override {
         uint16_t first = 0;
-        if (!registerWords(address, count, first)) return PCD_ERR_ADDRESS;
+        if (!registerWords(address, count, first)) return LINK_ERR_ADDRESS;
         std::vector<uint16_t> words(static_cast<size_t>(count) * 2);
         for (int i = 0; i < count; ++i) SplitRegister(values[i], lowWordFirst_, &words[i * 2]);
         std::vector<uint8_t> data;
@@ -72,51 +72,51 @@ class ModbusLink : public PlcLink {
             WriteMultipleRegisters(first, words.data(), static_cast<uint16_t>(words.size())), data);
     }
 
-    PcdResult readFlags(int address, int count, char* out) override {
-        if (!fits(flagBase_, address, count)) return PCD_ERR_ADDRESS;
+    LinkResult readFlags(int address, int count, char* out) override {
+        if (!fits(flagBase_, address, count)) return LINK_ERR_ADDRESS;
         const auto first = static_cast<uint16_t>(flagBase_ + static_cast<uint32_t>(address));
         std::vector<uint8_t> data;
-        const PcdResult result = transact(ReadCoils(first, static_cast<uint16_t>(count)), data);
-        if (result != PCD_OK) return result;
+        const LinkResult result = transact(ReadCoils(first, static_cast<uint16_t>(count)), data);
+        if (result != LINK_OK) return result;
         for (int i = 0; i < count; ++i) out[i] = (data[i / 8] >> (i % 8)) & 1 ? '1' : '0';
-        return PCD_OK;
+        return LINK_OK;
     }
 
-    PcdResult writeFlags(int address, int count, const char* values) override {
-        if (!fits(flagBase_, address, count)) return PCD_ERR_ADDRESS;
+    LinkResult writeFlags(int address, int count, const char* values) override {
+        if (!fits(flagBase_, address, count)) return LINK_ERR_ADDRESS;
         const auto first = static_cast<uint16_t>(flagBase_ + static_cast<uint32_t>(address));
         std::vector<uint8_t> data;
         if (count == 1) return transact(WriteSingleCoil(first, values[0] == '1'), data);
         return transact(WriteMultipleCoils(first, values, static_cast<uint16_t>(count)), data);
     }
 
-    PcdResult run() override { return command(kCommandRun, 0); }
-    PcdResult stop() override { return command(kCommandStop, 0); }
-    PcdResult restart(bool warm) override { return command(kCommandRestart, warm ? 1 : 0); }
-    PcdResult clear(char media) override {
+    LinkResult run() override { return command(kCommandRun, 0); }
+    LinkResult stop() override { return command(kCommandStop, 0); }
+    LinkResult restart(bool warm) override { return command(kCommandRestart, warm ? 1 : 0); }
+    LinkResult clear(char media) override {
         return command(kCommandClear, static_cast<uint16_t>(static_cast<unsigned char>(media)));
     }
 
-    PcdResult readClock(PcdClock& clock) override {
-        if (!fits(controlBase_, 0, kCommandBlockWords)) return PCD_ERR_ADDRESS;
+    LinkResult readClock(LinkClock& clock) override {
+        if (!fits(controlBase_, 0, kCommandBlockWords)) return LINK_ERR_ADDRESS;
         std::vector<uint8_t> data;
-        const PcdResult result = controlResult(transact(
+        const LinkResult result = controlResult(transact(
             ReadHoldingRegisters(static_cast<uint16_t>(controlBase_ + kClockWord), kClockWords),
             data));
-        if (result != PCD_OK) return result;
+        if (result != LINK_OK) return result;
         int v[kClockWords];
         for (int i = 0; i < kClockWords; ++i) v[i] = (data[i * 2] << 8) | data[i * 2 + 1];
         clock = {v[0], v[1], v[2], v[3], v[4], v[5]};
-        return PCD_OK;
+        return LINK_OK;
     }
 
-    PcdResult writeClock(const PcdClock& clock) override {
-        if (!fits(controlBase_, 0, kCommandBlockWords)) return PCD_ERR_ADDRESS;
+    LinkResult writeClock(const LinkClock& clock) override {
+        if (!fits(controlBase_, 0, kCommandBlockWords)) return LINK_ERR_ADDRESS;
         const int fields[kClockWords] = {clock.year, clock.month,  clock.day,
                                          clock.hour, clock.minute, clock.second};
         uint16_t words[kClockWords];
         for (int i = 0; i < kClockWords; ++i) {
-            if (fields[i] < 0 || fields[i] > 0xFFFF) return PCD_ERR_BAD_ARGUMENT;
+            if (fields[i] < 0 || fields[i] > 0xFFFF) return LINK_ERR_BAD_ARGUMENT;
             words[i] = static_cast<uint16_t>(fields[i]);
         }
         std::vector<uint8_t> data;
@@ -126,9 +126,9 @@ class ModbusLink : public PlcLink {
                      data));
     }
 
-    PcdResult close() override {
+    LinkResult close() override {
         ctx_.reset();
-        return PCD_OK;
+        return LINK_OK;
     }
 
   private:
@@ -148,31 +148,31 @@ class ModbusLink : public PlcLink {
 
     // A PLC program without the command block answers it with "illegal function" or
     // "illegal address": the station says the PLC does not support the command.
-    static PcdResult controlResult(PcdResult result) {
-        if (result == PCD_ERR_MB_ILLEGAL_FUNCTION || result == PCD_ERR_MB_ILLEGAL_ADDRESS)
-            return PCD_ERR_NOT_SUPPORTED;
+    static LinkResult controlResult(LinkResult result) {
+        if (result == LINK_ERR_MB_ILLEGAL_FUNCTION || result == LINK_ERR_MB_ILLEGAL_ADDRESS)
+            return LINK_ERR_NOT_SUPPORTED;
         return result;
     }
 
-    PcdResult command(uint16_t code, uint16_t argument) {
-        if (!fits(controlBase_, 0, kCommandBlockWords)) return PCD_ERR_ADDRESS;
+    LinkResult command(uint16_t code, uint16_t argument) {
+        if (!fits(controlBase_, 0, kCommandBlockWords)) return LINK_ERR_ADDRESS;
         const uint16_t words[2] = {code, argument};
         std::vector<uint8_t> data;
-        const PcdResult result = transact(
+        const LinkResult result = transact(
             WriteMultipleRegisters(static_cast<uint16_t>(controlBase_ + kCommandWord), words, 2),
             data);
-        if (result == PCD_ERR_MB_EXCEPTION && lastException_ == kDeviceBusy)
-            return PCD_ERR_PLC_BUSY;
+        if (result == LINK_ERR_MB_EXCEPTION && lastException_ == kDeviceBusy)
+            return LINK_ERR_PLC_BUSY;
         return controlResult(result);
     }
 
     // Closes the channel after a failure that leaves the line in an unknown state.
-    PcdResult fail(PcdResult result) {
+    LinkResult fail(LinkResult result) {
         ctx_.reset();
         return result;
     }
 
-    PcdResult sendTcp(const std::vector<uint8_t>& adu) {
+    LinkResult sendTcp(const std::vector<uint8_t>& adu) {
         const int fd = modbus_get_socket(ctx_.get());
         const int64_t deadline = NowMs() + timeoutMs_;
         size_t sent = 0;
@@ -184,14 +184,14 @@ class ModbusLink : public PlcLink {
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return PCD_ERR_LINK_LOST;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return LINK_ERR_LINK_LOST;
             const int64_t left = deadline - NowMs();
-            if (left <= 0) return PCD_ERR_TIMEOUT;
+            if (left <= 0) return LINK_ERR_TIMEOUT;
             pollfd p{fd, POLLOUT, 0};
             if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR)
-                return PCD_ERR_LINK_LOST;
+                return LINK_ERR_LINK_LOST;
         }
-        return PCD_OK;
+        return LINK_OK;
     }
 
     // Bytes already waiting after a complete reply mean the PLC sent more than it was
@@ -202,33 +202,33 @@ class ModbusLink : public PlcLink {
         return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
     }
 
-    PcdResult transact(const Request& request, std::vector<uint8_t>& data) {
-        if (!ctx_) return PCD_ERR_NOT_OPEN;
+    LinkResult transact(const Request& request, std::vector<uint8_t>& data) {
+        if (!ctx_) return LINK_ERR_NOT_OPEN;
         lastException_ = 0;
         ++transactionId_;
         if (transport_ == Transport::Tcp) {
             // Anything left on the socket belongs to no request of ours.
-            if (tcpBytesPending()) return fail(PCD_ERR_BAD_REPLY);
-            const PcdResult sent = sendTcp(TcpAdu(transactionId_, unit_, request));
-            if (sent != PCD_OK) return fail(sent);
+            if (tcpBytesPending()) return fail(LINK_ERR_BAD_REPLY);
+            const LinkResult sent = sendTcp(TcpAdu(transactionId_, unit_, request));
+            if (sent != LINK_OK) return fail(sent);
         } else {
             modbus_flush(ctx_.get());
             std::vector<uint8_t> raw;
             raw.push_back(unit_);
             raw.insert(raw.end(), request.pdu.begin(), request.pdu.end());
             if (modbus_send_raw_request(ctx_.get(), raw.data(), static_cast<int>(raw.size())) < 0)
-                return fail(PCD_ERR_LINK_LOST);
+                return fail(LINK_ERR_LINK_LOST);
         }
         uint8_t reply[MODBUS_MAX_ADU_LENGTH];
         const int size = modbus_receive_confirmation(ctx_.get(), reply);
         if (size < 0) {
-            if (errno == ETIMEDOUT) return fail(PCD_ERR_TIMEOUT);
+            if (errno == ETIMEDOUT) return fail(LINK_ERR_TIMEOUT);
             if (errno == EMBBADCRC || errno == EMBBADDATA || errno == EMBBADSLAVE ||
                 errno == EMBBADEXC || errno == EMBUNKEXC)
-                return fail(PCD_ERR_BAD_REPLY);
-            return fail(PCD_ERR_LINK_LOST);
+                return fail(LINK_ERR_BAD_REPLY);
+            return fail(LINK_ERR_LINK_LOST);
         }
-        if (transport_ == Transport::Tcp && tcpBytesPending()) return fail(PCD_ERR_BAD_REPLY);
+        if (transport_ == Transport::Tcp && tcpBytesPending()) return fail(LINK_ERR_BAD_REPLY);
         ReplyCheck check = CheckReply(request, transport_, transactionId_, unit_, reply,
                                       static_cast<size_t>(size));
         if (check.closeLink) return fail(check.result);
@@ -251,10 +251,10 @@ class ModbusLink : public PlcLink {
 
 }  // namespace
 
-PcdResult OpenModbusLink(const PcdChanSetup& setup, std::unique_ptr<PlcLink>& link) {
-    if (!CheckSetup(setup).empty()) return PCD_ERR_BAD_ARGUMENT;
-    const bool tcp = setup.Driver == PCD_DRIVER_MODBUS_TCP;
-    if (!tcp && setup.Driver != PCD_DRIVER_MODBUS_RTU) return PCD_ERR_NO_DRIVER;
+LinkResult OpenModbusLink(const LinkSetup& setup, std::unique_ptr<PlcLink>& link) {
+    if (!CheckSetup(setup).empty()) return LINK_ERR_BAD_ARGUMENT;
+    const bool tcp = setup.Driver == LINK_DRIVER_MODBUS_TCP;
+    if (!tcp && setup.Driver != LINK_DRIVER_MODBUS_RTU) return LINK_ERR_NO_DRIVER;
     ModbusPtr ctx;
     if (tcp) {
         const std::string port = std::to_string(EffectiveTcpPort(setup));
@@ -264,7 +264,7 @@ PcdResult OpenModbusLink(const PcdChanSetup& setup, std::unique_ptr<PlcLink>& li
                                  static_cast<int>(EffectiveBaudrate(setup)), EffectiveParity(setup),
                                  EffectiveDataBits(setup), EffectiveStopBits(setup)));
     }
-    if (!ctx) return PCD_ERR_BAD_ARGUMENT;
+    if (!ctx) return LINK_ERR_BAD_ARGUMENT;
     // The response timeout also bounds the connect. With the byte timeout switched off the
     // response timeout covers the whole reply, so a PLC dribbling bytes cannot stretch it.
     const uint32_t timeout = EffectiveTimeoutMs(setup);
@@ -272,15 +272,15 @@ PcdResult OpenModbusLink(const PcdChanSetup& setup, std::unique_ptr<PlcLink>& li
     modbus_set_byte_timeout(ctx.get(), 0, 0);
     modbus_set_error_recovery(ctx.get(), MODBUS_ERROR_RECOVERY_NONE);
     modbus_set_slave(ctx.get(), static_cast<int>(EffectiveUnitId(setup)));
-    if (modbus_connect(ctx.get()) < 0) return PCD_ERR_CONNECT;
+    if (modbus_connect(ctx.get()) < 0) return LINK_ERR_CONNECT;
     link =
         std::make_unique<ModbusLink>(std::move(ctx), tcp ? Transport::Tcp : Transport::Rtu, setup);
-    return PCD_OK;
+    return LINK_OK;
 }
 
 void RegisterModbusDrivers() {
-    RegisterDriver(PCD_DRIVER_MODBUS_TCP, OpenModbusLink);
-    RegisterDriver(PCD_DRIVER_MODBUS_RTU, OpenModbusLink);
+    RegisterDriver(LINK_DRIVER_MODBUS_TCP, OpenModbusLink);
+    RegisterDriver(LINK_DRIVER_MODBUS_RTU, OpenModbusLink);
 }
 
 }  // namespace plc

@@ -9,7 +9,7 @@ namespace plc {
 
 // Opens a Modbus TCP or RTU link for the setup (Driver picks which). The response
 // timeout is in force before connecting, so an unreachable PLC costs one timeout.
-PcdResult OpenModbusLink(const PcdChanSetup& setup, std::unique_ptr<PlcLink>& link);
+LinkResult OpenModbusLink(const LinkSetup& setup, std::unique_ptr<PlcLink>& link);
 
 // Registers the Modbus TCP and RTU drivers with the library.
 void RegisterModbusDrivers();

@@ -11,7 +11,7 @@
 #include "monitor/Hoofd.h"
 #include "monitor/Tabel.h"
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "tests/support/FakePlc.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -36,7 +36,7 @@ class HoofdTest : public ::testing::Test {
         InitEventTexts();
         testenv::TakeShownMessages();
     }
-    void TearDown() override { PcdExitInterface(); }
+    void TearDown() override { LinkExit(); }
 
     std::unique_ptr<THoofdForm> create() {
         auto form = std::make_unique<THoofdForm>();
@@ -104,10 +104,10 @@ TEST_F(HoofdTest, FiveSecondIntervalSurvivesADisconnect) {
 
 TEST_F(HoofdTest, FailedConnectLeavesTitleAndPanels) {
     auto f = create();
-    plc.connectResult = PCD_ERR_CONNECT;
+    plc.connectResult = LINK_ERR_CONNECT;
     f->Online1Click();
     EXPECT_EQ(f->panel(0)->text(), "Disconnected");
-    EXPECT_EQ(LastResult, PCD_ERR_CONNECT);
+    EXPECT_EQ(LastResult, LINK_ERR_CONNECT);
     EXPECT_EQ(f->windowTitle(), "Skid Morvandel");
     EXPECT_TRUE(f->panel(1)->text().isEmpty());
     EXPECT_TRUE(f->panel(2)->text().isEmpty());
@@ -117,11 +117,11 @@ TEST_F(HoofdTest, FailedConnectLeavesTitleAndPanels) {
 
 TEST_F(HoofdTest, FailedSkidNumberReadLeavesPanelOneAndTitle) {
     auto f = create();
-    plc.fail("RdRTC", 10, PCD_ERR_TIMEOUT);
+    plc.fail("RdRTC", 10, LINK_ERR_TIMEOUT);
     f->Online1Click();
     EXPECT_EQ(f->windowTitle(), "Skid Morvandel");
     EXPECT_TRUE(f->panel(1)->text().isEmpty());
-    EXPECT_EQ(LastResult, PCD_ERR_TIMEOUT);
+    EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
 }
 
 TEST_F(HoofdTest, OnlineWhileConnectedReadsTheSkidAgainWithoutConnecting) {

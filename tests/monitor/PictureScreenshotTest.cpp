@@ -12,7 +12,7 @@
 #include "monitor/Hoofd.h"
 #include "monitor/ProcessPicture.h"
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ TEST(PictureScreenshots, DISABLED_GrabMainWindow) {
     ASSERT_TRUE(form.grab().save(Target("main-online.png")));
     form.SimulatieUitClick();
     const int32_t levels[4] = {35, 80, 15, 60};
-    PcdWrRTC(ChannelHandle, PCD_MEDIA_REGISTER, 620, 4, levels);
+    LinkWriteRegisters(ChannelHandle, LINK_MEDIA_REGISTER, 620, 4, levels);
     const int32_t values[6] = {412, 183, 205, 21, 240, 95};
-    PcdWrRTC(ChannelHandle, PCD_MEDIA_REGISTER, 600, 6, values);
+    LinkWriteRegisters(ChannelHandle, LINK_MEDIA_REGISTER, 600, 6, values);
     QTest::qWait(600);  // let the skid's program scan the new inputs
     form.Timer1Timer();
     settle();

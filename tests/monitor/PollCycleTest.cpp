@@ -13,7 +13,7 @@
 #include "monitor/PictureWidgets.h"
 #include "monitor/ProcessPicture.h"
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "tests/support/FakePlc.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -94,7 +94,7 @@ TEST_F(PollCycleTest, SimulationModeAddsTheSimulatedLevels) {
 
 TEST_F(PollCycleTest, FailingBlocksDoNotStopTheTick) {
     connect();
-    for (const Call& c : kTick) plc.fail(c.op, c.address, PCD_ERR_TIMEOUT);
+    for (const Call& c : kTick) plc.fail(c.op, c.address, LINK_ERR_TIMEOUT);
     form->Timer1Timer();
     EXPECT_EQ(plc.transfers(), With({Rd("RdIOF", 600, 1)}, kTick));
     EXPECT_TRUE(IsOnline());  // the tick never closes the channel itself
@@ -102,11 +102,11 @@ TEST_F(PollCycleTest, FailingBlocksDoNotStopTheTick) {
 
 TEST_F(PollCycleTest, FailedModeReadLeavesTheButtonsHidden) {
     connect();
-    plc.fail("RdIOF", 600, PCD_ERR_TIMEOUT);
+    plc.fail("RdIOF", 600, LINK_ERR_TIMEOUT);
     form->Timer1Timer();
     EXPECT_FALSE(form->SimulatieUit->isVisible());
     EXPECT_FALSE(form->SimulatieAan->isVisible());
-    EXPECT_EQ(LastResult, PCD_ERR_TIMEOUT);
+    EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
     plc.heal("RdIOF", 600);
     plc.clearCalls();
     form->Timer1Timer();  // not the first online tick any more: no second try

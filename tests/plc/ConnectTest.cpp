@@ -9,7 +9,7 @@
 
 #include "plc/ChannelSetup.h"
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "tests/support/FakePlc.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -21,14 +21,14 @@ class ConnectTest : public ::testing::Test {
         testenv::ClearConfig();
         ResetConnectModule();
     }
-    void TearDown() override { PcdExitInterface(); }
+    void TearDown() override { LinkExit(); }
     fake::FakePlc plc;
     QString status;
 };
 
 TEST_F(ConnectTest, OpenReportsPortAndBaudrate) {
     OpenChannel(nullptr, status);
-    EXPECT_EQ(LastResult, PCD_OK);
+    EXPECT_EQ(LastResult, LINK_OK);
     EXPECT_TRUE(IsOnline());
     EXPECT_EQ(status, "Connection : OK   Built-in skid, - bps");
     CloseChannel(nullptr, status);
@@ -37,10 +37,10 @@ TEST_F(ConnectTest, OpenReportsPortAndBaudrate) {
 }
 
 TEST_F(ConnectTest, FailedOpenSaysDisconnectedAndKeepsTheCode) {
-    plc.connectResult = PCD_ERR_CONNECT;
+    plc.connectResult = LINK_ERR_CONNECT;
     OpenChannel(nullptr, status);
     EXPECT_EQ(status, "Disconnected");
-    EXPECT_EQ(LastResult, PCD_ERR_CONNECT);
+    EXPECT_EQ(LastResult, LINK_ERR_CONNECT);
     EXPECT_FALSE(IsOnline());
 }
 
@@ -53,9 +53,9 @@ TEST_F(ConnectTest, AcceptedButNeverOpenLeavesTheConnectionLine) {
 
 TEST_F(ConnectTest, FailedDisconnectShowsTheLibraryText) {
     OpenChannel(nullptr, status);
-    plc.disconnectResult = PCD_ERR_LINK_LOST;
+    plc.disconnectResult = LINK_ERR_LINK_LOST;
     CloseChannel(nullptr, status);
-    EXPECT_EQ(status, QString("Disconnect : ") + PcdMessage(PCD_ERR_LINK_LOST));
+    EXPECT_EQ(status, QString("Disconnect : ") + LinkMessage(LINK_ERR_LINK_LOST));
     CloseChannel(nullptr, status);  // closed already: nothing to disconnect
     EXPECT_EQ(status, "Disconnected");
 }
@@ -96,8 +96,9 @@ TEST_F(ConnectTest, EditWhileOnlineAsksBeforeDisconnecting) {
 TEST_F(ConnectTest, EditOfflineCancelledShowsTheReadResult) {
     testenv::AnswerNextModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     EditChannelSetup(nullptr, status);
-    EXPECT_EQ(status, QString("Read - write setup to ini.") + PcdMessage(PCD_ERR_SETUP_NOT_FOUND));
-    EXPECT_EQ(ChannelSetup.Driver, static_cast<uint32_t>(PCD_DRIVER_SIMULATED));
+    EXPECT_EQ(status,
+              QString("Read - write setup to ini.") + LinkMessage(LINK_ERR_SETUP_NOT_FOUND));
+    EXPECT_EQ(ChannelSetup.Driver, static_cast<uint32_t>(LINK_DRIVER_SIMULATED));
 }
 
 TEST_F(ConnectTest, EditOfflineConfirmedWritesTheSetup) {
@@ -109,9 +110,9 @@ TEST_F(ConnectTest, EditOfflineConfirmedWritesTheSetup) {
     });
     EditChannelSetup(nullptr, status);
     EXPECT_EQ(status, "Read - write setup to ini.OK");
-    PcdChanSetup stored{};
-    ASSERT_EQ(PcdRdChanSetupFromIni("Toravel.ini", "GoOnline", &stored), PCD_OK);
-    EXPECT_EQ(stored.Driver, static_cast<uint32_t>(PCD_DRIVER_MODBUS_TCP));
+    LinkSetup stored{};
+    ASSERT_EQ(LinkReadSetup("Toravel.ini", "GoOnline", &stored), LINK_OK);
+    EXPECT_EQ(stored.Driver, static_cast<uint32_t>(LINK_DRIVER_MODBUS_TCP));
     EXPECT_EQ(plc::HostOf(stored), "192.0.2.10");
 }
 
@@ -126,8 +127,8 @@ TEST_F(ConnectTest, ConnectionDialogRefusesAnEmptyHost) {
         });
         testenv::ClickButton(dialog, "OK");
     });
-    PcdChanSetup setup{};
-    EXPECT_EQ(PcdConnectionDialog(nullptr, &setup), 0);
+    LinkSetup setup{};
+    EXPECT_EQ(LinkSetupDialog(nullptr, &setup), 0);
     EXPECT_EQ(testenv::TakeShownMessages(),
               QStringList({"Enter the PLC's host name or IP address."}));
 }

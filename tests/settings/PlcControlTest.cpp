@@ -13,7 +13,7 @@ namespace {
 using PlcControlTest = SettingsWindowTest;
 
 QString OkText() {
-    return QString::fromLatin1(PcdMessage(PCD_OK));
+    return QString::fromLatin1(LinkMessage(LINK_OK));
 }
 
 TEST_F(PlcControlTest, RestartPassesTheSelectedKind) {
@@ -57,11 +57,11 @@ TEST_F(PlcControlTest, EveryCommandShowsTheLibraryTextOfItsResult) {
         form->StatusBarInst->findChild<QLabel*>()->setText("before");
         c.button->click();
         EXPECT_EQ(form->statusText(), OkText());
-        EXPECT_EQ(form->ControlResult, PCD_OK);
-        plc.fail(c.op, 0, PCD_ERR_PLC_BUSY);
+        EXPECT_EQ(form->ControlResult, LINK_OK);
+        plc.fail(c.op, 0, LINK_ERR_PLC_BUSY);
         c.button->click();
-        EXPECT_EQ(form->statusText(), QString::fromLatin1(PcdMessage(PCD_ERR_PLC_BUSY)));
-        EXPECT_EQ(form->ControlResult, PCD_ERR_PLC_BUSY);
+        EXPECT_EQ(form->statusText(), QString::fromLatin1(LinkMessage(LINK_ERR_PLC_BUSY)));
+        EXPECT_EQ(form->ControlResult, LINK_ERR_PLC_BUSY);
         EXPECT_EQ(plc.callsOf(c.op).size(), 2u);
     }
     EXPECT_EQ(LastResult, 12345);  // the commands leave the transfer result alone
@@ -75,7 +75,7 @@ TEST_F(PlcControlTest, ClockDialogLeavesTheStatusAlone) {
         if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
     });
     form->BTNKlockPLC->click();
-    EXPECT_EQ(form->ControlResult, PCD_OK);
+    EXPECT_EQ(form->ControlResult, LINK_OK);
     EXPECT_EQ(form->statusText(), "Connected");
     EXPECT_FALSE(plc.callsOf("RdClock").empty());
 }

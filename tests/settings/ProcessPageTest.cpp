@@ -46,7 +46,7 @@ TEST_F(ProcessPageTest, ReadShowsValuesInRangeAndWriteSendsWhatIsShown) {
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].address, 200);
     EXPECT_EQ(reads[0].count, 22);
-    EXPECT_EQ(LastResult, PCD_OK);
+    EXPECT_EQ(LastResult, LINK_OK);
     EXPECT_EQ(form->E(200)->boxText(), "10");
     EXPECT_EQ(form->E(207)->boxText(), "10");
     EXPECT_EQ(form->E(208)->boxText(), "30");
@@ -67,7 +67,7 @@ TEST_F(ProcessPageTest, ReadShowsValuesInRangeAndWriteSendsWhatIsShown) {
     EXPECT_EQ(block[15], 25);
     EXPECT_EQ(block[21], 10001);
     EXPECT_EQ(form->statusText(), "Writing data to PLC succeded");
-    EXPECT_EQ(LastResult, PCD_OK);
+    EXPECT_EQ(LastResult, LINK_OK);
 }
 
 TEST_F(ProcessPageTest, SampleTimeOfR214) {
@@ -160,9 +160,9 @@ TEST_F(ProcessPageTest, FailedReadChangesNothing) {
     const QStringList before = SpinTexts(*form);
     EXPECT_EQ(before.first(), "600");  // form values until the first good read
     activate();
-    plc.fail("RdRTC", 200, PCD_ERR_TIMEOUT);
+    plc.fail("RdRTC", 200, LINK_ERR_TIMEOUT);
     form->BtnLezenClick();
-    EXPECT_EQ(LastResult, PCD_ERR_TIMEOUT);
+    EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
     EXPECT_EQ(SpinTexts(*form), before);
     EXPECT_EQ(form->E214->time(), QTime(23, 7));
     EXPECT_EQ(form->statusText(), "Connected");
@@ -172,14 +172,14 @@ TEST_F(ProcessPageTest, FailedWriteStaysInAntwoord3) {
     connectPlc();
     EXPECT_EQ(form->Antwoord3->text(), "-");
     activate();
-    plc.fail("WrRTC", 200, PCD_ERR_LINK_LOST);
+    plc.fail("WrRTC", 200, LINK_ERR_LINK_LOST);
     form->BtnWriteClick();
-    EXPECT_EQ(LastResult, PCD_ERR_LINK_LOST);
+    EXPECT_EQ(LastResult, LINK_ERR_LINK_LOST);
     EXPECT_EQ(form->Antwoord3->text(), "Writing data to PLC failure.");
     EXPECT_EQ(form->statusText(), "Connected");
     plc.heal("WrRTC", 200);
     form->BtnWriteClick();
-    EXPECT_EQ(LastResult, PCD_OK);
+    EXPECT_EQ(LastResult, LINK_OK);
     EXPECT_EQ(form->Antwoord3->text(), "Writing data to PLC failure.");
     EXPECT_EQ(form->statusText(), "Writing data to PLC succeded");
 }

@@ -6,7 +6,7 @@
 #include <QTimeEdit>
 
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "plc/SimulatedSkidDriver.h"
 #include "settings/Instellingen.h"
 #include "settings/RadioGroup.h"
@@ -29,7 +29,7 @@ class RealSkidTest : public ::testing::Test {
         form.reset();
         QString status;
         CloseChannel(nullptr, status);
-        PcdExitInterface();
+        LinkExit();
     }
     std::unique_ptr<TInstelForm> form;
 };
@@ -58,7 +58,7 @@ TEST_F(RealSkidTest, ReadChangeWriteReadBack) {
 
 TEST_F(RealSkidTest, RunStopRestartClear) {
     softplc::SoftPlc& skid = plc::BuiltInSkid();
-    const QString ok = QString::fromLatin1(PcdMessage(PCD_OK));
+    const QString ok = QString::fromLatin1(LinkMessage(LINK_OK));
     form->BtnStop->click();
     EXPECT_EQ(form->statusText(), ok);
     EXPECT_FALSE(skid.isRunning());
@@ -66,13 +66,13 @@ TEST_F(RealSkidTest, RunStopRestartClear) {
     EXPECT_TRUE(skid.isRunning());
     form->RadioGroup2->setItemIndex(1);
     form->BtnRestart->click();
-    EXPECT_EQ(form->ControlResult, PCD_OK);
+    EXPECT_EQ(form->ControlResult, LINK_OK);
     EXPECT_TRUE(skid.isRunning());
 
     skid.memory().reg(205) = 444;
     form->RadioGroup1->setItemIndex(1);  // REGISTERS
     form->BtnClear->click();
-    EXPECT_EQ(form->ControlResult, PCD_OK);
+    EXPECT_EQ(form->ControlResult, LINK_OK);
     form->BtnLezenClick();
     EXPECT_NE(form->E(205)->boxText(), "444");
 }

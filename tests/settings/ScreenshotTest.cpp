@@ -8,7 +8,7 @@
 
 #include "config/Fonts.h"
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "settings/Instellingen.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -42,7 +42,7 @@ TEST(SettingsScreenshots, ThreePages) {
         }
         CloseChannel(nullptr, status);
     }
-    PcdExitInterface();
+    LinkExit();
     QApplication::setFont(appFont);
 }
 

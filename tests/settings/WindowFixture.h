@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "settings/Instellingen.h"
 #include "tests/support/FakePlc.h"
 #include "tests/support/TestEnvironment.h"
@@ -27,7 +27,7 @@ class SettingsWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         form.reset();
-        PcdExitInterface();
+        LinkExit();
     }
     void connectPlc() {
         QString status;

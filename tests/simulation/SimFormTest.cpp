@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/SelectionSlider.h"
 #include "simulation/Sim.h"
@@ -38,7 +38,7 @@ class SimFormTest : public ::testing::Test {
     }
     void TearDown() override {
         form.reset();
-        PcdExitInterface();
+        LinkExit();
     }
 
     void goOnline() {
@@ -182,7 +182,7 @@ TEST_F(SimFormTest, TickReadsFourBlocksInOrder) {
                                                   {"RdRTC", 600, 6, ""},
                                                   {"RdIOF", 610, 8, ""},
                                                   {"RdIOF", 630, 8, ""}}));
-    EXPECT_EQ(LastResult, PCD_OK);
+    EXPECT_EQ(LastResult, LINK_OK);
 }
 
 TEST_F(SimFormTest, OutOfRangePlcValuesAreClampedAndWrittenBackOnce) {
@@ -269,7 +269,7 @@ TEST_F(SimFormTest, FailedRegisterReadLeavesItsSlidersAndTheTickGoesOn) {
     plcHoldsStartPositions();
     plc.registers[620] = 90;
     plc.registers[600] = 400;
-    plc.fail("RdRTC", 620, PCD_ERR_TIMEOUT);
+    plc.fail("RdRTC", 620, LINK_ERR_TIMEOUT);
     fake::SetFlags(plc, 610, "10000000");
     goOnline();
     form->Timer1Timer();
@@ -277,14 +277,14 @@ TEST_F(SimFormTest, FailedRegisterReadLeavesItsSlidersAndTheTickGoesOn) {
     EXPECT_EQ(form->TrackBarTempRT->value(), 400);
     EXPECT_EQ(form->panelFor(610)->colour(), kLime);
     EXPECT_EQ(plc.callsOf("RdIOF").size(), 2u);
-    EXPECT_EQ(LastResult, PCD_OK);
+    EXPECT_EQ(LastResult, LINK_OK);
 
-    plc.fail("RdRTC", 600, PCD_ERR_LINK_LOST);
+    plc.fail("RdRTC", 600, LINK_ERR_LINK_LOST);
     plc.heal("RdRTC", 620);
-    plc.fail("RdIOF", 630, PCD_ERR_ADDRESS);
+    plc.fail("RdIOF", 630, LINK_ERR_ADDRESS);
     form->Timer1Timer();
     EXPECT_EQ(form->TrackBarWT->value(), 90);
-    EXPECT_EQ(LastResult, PCD_ERR_ADDRESS);
+    EXPECT_EQ(LastResult, LINK_ERR_ADDRESS);
 }
 
 TEST_F(SimFormTest, PanelsShowTheFlagsRead) {
@@ -311,10 +311,10 @@ TEST_F(SimFormTest, FailedCard1ReadSkipsCard3ForThatTick) {
     ASSERT_EQ(form->panelFor(633)->colour(), kLime);
 
     fake::SetFlags(plc, 630, "0000000");
-    plc.fail("RdIOF", 610, PCD_ERR_TIMEOUT);
+    plc.fail("RdIOF", 610, LINK_ERR_TIMEOUT);
     plc.clearCalls();
     form->Timer1Timer();
-    EXPECT_EQ(LastResult, PCD_ERR_TIMEOUT);
+    EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
     EXPECT_EQ(plc.callsOf("RdIOF"), (std::vector<Call>{{"RdIOF", 610, 8, ""}}));
     for (int flag = 630; flag <= 636; ++flag)
         EXPECT_EQ(form->panelFor(flag)->colour(), kLime) << flag;
@@ -352,10 +352,10 @@ TEST_F(SimFormTest, ToggleWritesTheOppositeOfWhatItRead) {
 
 TEST_F(SimFormTest, FailedToggleReadWritesNothing) {
     plc.flags[615] = '1';
-    plc.fail("RdIOF", 615, PCD_ERR_TIMEOUT);
+    plc.fail("RdIOF", 615, LINK_ERR_TIMEOUT);
     goOnline();
     form->SetFlag(615);
-    EXPECT_EQ(LastResult, PCD_ERR_TIMEOUT);
+    EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
     EXPECT_TRUE(plc.callsOf("WrOF").empty());
     EXPECT_EQ(plc.flags[615], '1');
 }

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "plc/Connect.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "plc/SimulatedSkidDriver.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/SelectionSlider.h"
@@ -36,11 +36,11 @@ TEST(SimOnBuiltInSkid, OperatorDrivesTheSkidAndSeesItReadBack) {
 
     // Whatever the skid's program makes of them, the tick shows what the PLC holds.
     form.Timer1Timer();
-    EXPECT_EQ(LastResult, PCD_OK);
+    EXPECT_EQ(LastResult, LINK_OK);
     EXPECT_EQ(form.TrackBarBH2O2->value(), sim::ClampToSlider(memory.reg(621), 100));
     EXPECT_EQ(form.TrackBarTempH2O2->value(), sim::ClampToSlider(memory.reg(601), 1000));
     EXPECT_EQ(form.panelFor(613)->colour(), sim::PanelColour(memory.flag(613) ? '1' : '0'));
-    PcdExitInterface();
+    LinkExit();
 }
 
 }  // namespace

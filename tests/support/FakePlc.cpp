@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "plc/PlcLink.h"
 
 namespace fake {
@@ -17,70 +17,70 @@ class FakeLink : public plc::PlcLink {
 
     bool isOpen() const override { return plc_.linkOpen_; }
 
-    PcdResult readRegisters(int address, int count, int32_t* out) override {
-        const PcdResult r = record("RdRTC", address, count, "");
-        if (r != PCD_OK) return r;
+    LinkResult readRegisters(int address, int count, int32_t* out) override {
+        const LinkResult r = record("RdRTC", address, count, "");
+        if (r != LINK_OK) return r;
         for (int i = 0; i < count; ++i) {
             const auto it = plc_.registers.find(address + i);
             out[i] = it == plc_.registers.end() ? 0 : it->second;
         }
-        return PCD_OK;
+        return LINK_OK;
     }
-    PcdResult writeRegisters(int address, int count, const int32_t* values) override {
+    LinkResult writeRegisters(int address, int count, const int32_t* values) override {
         std::string data;
         for (int i = 0; i < count; ++i) data += (i ? "," : "") + std::to_string(values[i]);
-        const PcdResult r = record("WrRTC", address, count, data);
-        if (r != PCD_OK || plc_.ignoreWrites) return r;
+        const LinkResult r = record("WrRTC", address, count, data);
+        if (r != LINK_OK || plc_.ignoreWrites) return r;
         for (int i = 0; i < count; ++i) plc_.registers[address + i] = values[i];
-        return PCD_OK;
+        return LINK_OK;
     }
-    PcdResult readFlags(int address, int count, char* out) override {
-        const PcdResult r = record("RdIOF", address, count, "");
-        if (r != PCD_OK) return r;
+    LinkResult readFlags(int address, int count, char* out) override {
+        const LinkResult r = record("RdIOF", address, count, "");
+        if (r != LINK_OK) return r;
         for (int i = 0; i < count; ++i) {
             const auto it = plc_.flags.find(address + i);
             out[i] = it == plc_.flags.end() ? '0' : it->second;
         }
-        return PCD_OK;
+        return LINK_OK;
     }
-    PcdResult writeFlags(int address, int count, const char* values) override {
-        const PcdResult r = record("WrOF", address, count, std::string(values, count));
-        if (r != PCD_OK || plc_.ignoreWrites) return r;
+    LinkResult writeFlags(int address, int count, const char* values) override {
+        const LinkResult r = record("WrOF", address, count, std::string(values, count));
+        if (r != LINK_OK || plc_.ignoreWrites) return r;
         for (int i = 0; i < count; ++i) plc_.flags[address + i] = values[i];
-        return PCD_OK;
+        return LINK_OK;
     }
-    PcdResult run() override {
-        const PcdResult r = record("Run", 0, 0, "");
-        if (r == PCD_OK) plc_.running = true;
+    LinkResult run() override {
+        const LinkResult r = record("Run", 0, 0, "");
+        if (r == LINK_OK) plc_.running = true;
         return r;
     }
-    PcdResult stop() override {
-        const PcdResult r = record("Stop", 0, 0, "");
-        if (r == PCD_OK) plc_.running = false;
+    LinkResult stop() override {
+        const LinkResult r = record("Stop", 0, 0, "");
+        if (r == LINK_OK) plc_.running = false;
         return r;
     }
-    PcdResult restart(bool warm) override {
+    LinkResult restart(bool warm) override {
         return record("Restart", 0, 0, warm ? "warm" : "cold");
     }
-    PcdResult clear(char media) override { return record("Clear", 0, 0, std::string(1, media)); }
-    PcdResult readClock(PcdClock& clock) override {
-        const PcdResult r = record("RdClock", 0, 0, "");
-        if (r == PCD_OK) clock = plc_.clock;
+    LinkResult clear(char media) override { return record("Clear", 0, 0, std::string(1, media)); }
+    LinkResult readClock(LinkClock& clock) override {
+        const LinkResult r = record("RdClock", 0, 0, "");
+        if (r == LINK_OK) clock = plc_.clock;
         return r;
     }
-    PcdResult writeClock(const PcdClock& clock) override {
-        const PcdResult r = record("WrClock", 0, 0, "");
-        if (r == PCD_OK) plc_.clock = clock;
+    LinkResult writeClock(const LinkClock& clock) override {
+        const LinkResult r = record("WrClock", 0, 0, "");
+        if (r == LINK_OK) plc_.clock = clock;
         return r;
     }
-    PcdResult close() override {
+    LinkResult close() override {
         record("Close", 0, 0, "");
         plc_.linkOpen_ = false;
         return plc_.disconnectResult;
     }
 
   private:
-    PcdResult record(const char* op, int address, int count, std::string data) {
+    LinkResult record(const char* op, int address, int count, std::string data) {
         plc_.calls.push_back({op, address, count, std::move(data)});
         return plc_.failureFor(op, address);
     }
@@ -91,20 +91,19 @@ class FakeLink : public plc::PlcLink {
 
 FakePlc::FakePlc() {
     g_current = this;
-    plc::SetDriverOverride(
-        [](const PcdChanSetup&, std::unique_ptr<plc::PlcLink>& link) -> PcdResult {
-            FakePlc& plc = *g_current;
-            ++plc.connects;
-            if (plc.connectResult != PCD_OK) return plc.connectResult;
-            plc.linkOpen_ = !plc.connectButNotOpen;
-            link = std::make_unique<FakeLink>(plc);
-            return PCD_OK;
-        });
+    plc::SetDriverOverride([](const LinkSetup&, std::unique_ptr<plc::PlcLink>& link) -> LinkResult {
+        FakePlc& plc = *g_current;
+        ++plc.connects;
+        if (plc.connectResult != LINK_OK) return plc.connectResult;
+        plc.linkOpen_ = !plc.connectButNotOpen;
+        link = std::make_unique<FakeLink>(plc);
+        return LINK_OK;
+    });
 }
 
 FakePlc::~FakePlc() {
     // Links still in the library's handle table point at this PLC: close them first.
-    PcdExitInterface();
+    LinkExit();
     plc::SetDriverOverride(nullptr);
     g_current = nullptr;
 }
@@ -124,9 +123,9 @@ std::vector<Call> FakePlc::transfers() const {
     return out;
 }
 
-PcdResult FakePlc::failureFor(const std::string& op, int address) const {
+LinkResult FakePlc::failureFor(const std::string& op, int address) const {
     const auto it = failures_.find({op, address});
-    return it == failures_.end() ? PCD_OK : it->second;
+    return it == failures_.end() ? LINK_OK : it->second;
 }
 
 void SetFlags(FakePlc& plc, int address, const std::string& chars) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "plc/PcdTypes.h"
+#include "plc/LinkTypes.h"
 
 namespace fake {
 
@@ -31,7 +31,7 @@ class FakePlc {
     // Memory. Flags not set read as '0'; registers not set read as 0.
     std::map<int, int32_t> registers;
     std::map<int, char> flags;
-    PcdClock clock{2026, 12, 12, 8, 30, 0};
+    LinkClock clock{2026, 12, 12, 8, 30, 0};
     bool running = true;
 
     // Every call the station's links made, in order.
@@ -42,27 +42,27 @@ class FakePlc {
     void clearCalls() { calls.clear(); }
 
     // Scripting.
-    PcdResult connectResult = PCD_OK;
+    LinkResult connectResult = LINK_OK;
     // A connect that the driver accepts but whose link never reports open.
     bool connectButNotOpen = false;
     // Make op at address fail with code until healed ("RdRTC", 100).
-    void fail(const std::string& op, int address, PcdResult code) {
+    void fail(const std::string& op, int address, LinkResult code) {
         failures_[{op, address}] = code;
     }
     void heal(const std::string& op, int address) { failures_.erase({op, address}); }
     // Writes are answered with success and thrown away.
     bool ignoreWrites = false;
-    PcdResult disconnectResult = PCD_OK;
+    LinkResult disconnectResult = LINK_OK;
     // The open link closes itself, as after a broken cable.
     void dropLink() { linkOpen_ = false; }
     int connects = 0;
 
     // Used by the fake link.
-    PcdResult failureFor(const std::string& op, int address) const;
+    LinkResult failureFor(const std::string& op, int address) const;
     bool linkOpen_ = false;
 
   private:
-    std::map<std::pair<std::string, int>, PcdResult> failures_;
+    std::map<std::pair<std::string, int>, LinkResult> failures_;
 };
 
 // Helpers for building flag blocks in tests: "1010" -> flags at address.. set/cleared.

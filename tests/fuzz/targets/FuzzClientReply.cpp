@@ -43,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> reply(data + 5, data + size);
     const ReplyCheck check = CheckReply(request, transport, tid, 1,
                                         reply.empty() ? nullptr : reply.data(), reply.size());
-    if (check.result == PCD_OK) {
+    if (check.result == LINK_OK) {
         if (check.closeLink || check.data.size() != dataBytes) std::abort();
-    } else if (check.result >= PCD_ERR_MB_ILLEGAL_FUNCTION &&
-               check.result <= PCD_ERR_MB_EXCEPTION) {
+    } else if (check.result >= LINK_ERR_MB_ILLEGAL_FUNCTION &&
+               check.result <= LINK_ERR_MB_EXCEPTION) {
         if (check.closeLink) std::abort();
-    } else if (!check.closeLink || check.result != PCD_ERR_BAD_REPLY) {
+    } else if (!check.closeLink || check.result != LINK_ERR_BAD_REPLY) {
         std::abort();
     }
     return 0;

@@ -7,25 +7,25 @@
 #include <string>
 
 #include "plc/ChannelSetup.h"
-#include "plc/Pcd.h"
+#include "plc/Link.h"
 #include "plc/modbus/ModbusLink.h"
 
 namespace linktest {
 
-inline PcdChanSetup TcpSetup(int port, uint32_t timeoutMs = 1000) {
-    PcdChanSetup s;
+inline LinkSetup TcpSetup(int port, uint32_t timeoutMs = 1000) {
+    LinkSetup s;
     std::memset(&s, 0, sizeof s);
-    s.Driver = PCD_DRIVER_MODBUS_TCP;
+    s.Driver = LINK_DRIVER_MODBUS_TCP;
     plc::SetTextField(s.Host, sizeof s.Host, "127.0.0.1");
     s.TcpPort = static_cast<uint32_t>(port);
     s.TimeoutMs = timeoutMs;
     return s;
 }
 
-inline bool IsOpen(PcdHandle handle) {
-    PcdChanSetup s;
+inline bool IsOpen(LinkHandle handle) {
+    LinkSetup s;
     std::memset(&s, 0, sizeof s);
-    return PcdGetOpenData(handle, &s) == PCD_OK && s.IsOpen != 0;
+    return LinkOpenState(handle, &s) == LINK_OK && s.IsOpen != 0;
 }
 
 }  // namespace linktest

@@ -49,26 +49,26 @@ TEST(ModbusFramesTest, WordOrder) {
 TEST(ModbusFramesTest, AGoodReplyHandsOverItsData) {
     const ReplyCheck regs =
         Tcp(ReadHoldingRegisters(20, 2), {1, 2, 0, 0, 0, 7, 1, 0x03, 4, 0, 0, 0, 6});
-    EXPECT_EQ(regs.result, PCD_OK);
+    EXPECT_EQ(regs.result, LINK_OK);
     EXPECT_FALSE(regs.closeLink);
     EXPECT_EQ(regs.data, (Bytes{0, 0, 0, 6}));
     const ReplyCheck echo =
         Tcp(WriteSingleCoil(600, true), {1, 2, 0, 0, 0, 6, 1, 0x05, 0x02, 0x58, 0xFF, 0x00});
-    EXPECT_EQ(echo.result, PCD_OK);
+    EXPECT_EQ(echo.result, LINK_OK);
     const ReplyCheck rtu =
         CheckReply(ReadCoils(0, 3), Transport::Rtu, 0, 7, WithCrc({7, 0x01, 1, 0x05}).data(), 6);
-    EXPECT_EQ(rtu.result, PCD_OK);
+    EXPECT_EQ(rtu.result, LINK_OK);
     EXPECT_EQ(rtu.data, Bytes{0x05});
 }
 
 TEST(ModbusFramesTest, ExceptionsKeepTheChannelOpen) {
     const struct {
         uint8_t code;
-        PcdResult result;
-    } cases[] = {{1, PCD_ERR_MB_ILLEGAL_FUNCTION}, {2, PCD_ERR_MB_ILLEGAL_ADDRESS},
-                 {3, PCD_ERR_MB_ILLEGAL_VALUE},    {4, PCD_ERR_MB_DEVICE_FAILURE},
-                 {5, PCD_ERR_MB_EXCEPTION},        {11, PCD_ERR_MB_EXCEPTION},
-                 {0, PCD_ERR_MB_EXCEPTION}};
+        LinkResult result;
+    } cases[] = {{1, LINK_ERR_MB_ILLEGAL_FUNCTION}, {2, LINK_ERR_MB_ILLEGAL_ADDRESS},
+                 {3, LINK_ERR_MB_ILLEGAL_VALUE},    {4, LINK_ERR_MB_DEVICE_FAILURE},
+                 {5, LINK_ERR_MB_EXCEPTION},        {11, LINK_ERR_MB_EXCEPTION},
+                 {0, LINK_ERR_MB_EXCEPTION}};
     for (const auto& c : cases) {
         const ReplyCheck check = Tcp(ReadCoils(0, 1), {1, 2, 0, 0, 0, 3, 1, 0x81, c.code});
         EXPECT_EQ(check.result, c.result) << int(c.code);
@@ -102,7 +102,7 @@ TEST(ModbusFramesTest, RepliesThatDoNotAnswerTheRequestCloseTheChannel) {
     };
     for (const auto& c : cases) {
         const ReplyCheck check = Tcp(c.request, c.reply);
-        EXPECT_EQ(check.result, PCD_ERR_BAD_REPLY) << c.what;
+        EXPECT_EQ(check.result, LINK_ERR_BAD_REPLY) << c.what;
         EXPECT_TRUE(check.closeLink) << c.what;
     }
     Bytes rtu = WithCrc({7, 0x01, 1, 0x05});

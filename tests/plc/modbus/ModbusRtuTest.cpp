@@ -95,10 +95,10 @@ class RtuResponder {
     std::thread thread_;
 };
 
-PcdChanSetup RtuSetup(const std::string& device) {
-    PcdChanSetup s;
+LinkSetup RtuSetup(const std::string& device) {
+    LinkSetup s;
     std::memset(&s, 0, sizeof s);
-    s.Driver = PCD_DRIVER_MODBUS_RTU;
+    s.Driver = LINK_DRIVER_MODBUS_RTU;
     plc::SetTextField(s.Device, sizeof s.Device, device);
     s.Baudrate = 115200;
     s.Parity = 'E';
@@ -117,47 +117,47 @@ class RtuTest : public ::testing::Test {
 TEST_F(RtuTest, ReadsWritesAndCommandsOverTheSerialLine) {
     RtuResponder responder(Mode::Sound);
     if (!responder.ok()) GTEST_SKIP() << "no pseudo-terminals here";
-    PcdChanSetup setup = RtuSetup(responder.device());
-    PcdHandle handle = 0;
-    ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
+    LinkSetup setup = RtuSetup(responder.device());
+    LinkHandle handle = 0;
+    ASSERT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_OK);
     int32_t r10[1] = {};
-    ASSERT_EQ(PcdRdRTC(handle, 'R', 10, 1, r10), PCD_OK);
+    ASSERT_EQ(LinkReadRegisters(handle, 'R', 10, 1, r10), LINK_OK);
     EXPECT_EQ(r10[0], 6);
     int32_t settings[22];
     for (int i = 0; i < 22; ++i) settings[i] = -1000 * i;
-    ASSERT_EQ(PcdWrRTC(handle, 'R', 200, 22, settings), PCD_OK);
+    ASSERT_EQ(LinkWriteRegisters(handle, 'R', 200, 22, settings), LINK_OK);
     int32_t back[22] = {};
-    ASSERT_EQ(PcdRdRTC(handle, 'R', 200, 22, back), PCD_OK);
+    ASSERT_EQ(LinkReadRegisters(handle, 'R', 200, 22, back), LINK_OK);
     EXPECT_TRUE(std::equal(settings, settings + 22, back));
-    ASSERT_EQ(PcdWrOF(handle, 'F', 600, 1, "1"), PCD_OK);
+    ASSERT_EQ(LinkWriteFlag(handle, 'F', 600, 1, "1"), LINK_OK);
     char flags[23] = {};
-    ASSERT_EQ(PcdRdIOF(handle, 'F', 600, 1, flags), PCD_OK);
+    ASSERT_EQ(LinkReadFlags(handle, 'F', 600, 1, flags), LINK_OK);
     EXPECT_STREQ(flags, "1");
-    EXPECT_EQ(PcdStop(handle, 0), PCD_OK);
-    EXPECT_EQ(PcdRun(handle, 0), PCD_OK);
-    EXPECT_EQ(PcdRdRTC(handle, 'R', 5000, 1, r10), PCD_ERR_MB_ILLEGAL_ADDRESS);
+    EXPECT_EQ(LinkStop(handle, 0), LINK_OK);
+    EXPECT_EQ(LinkRun(handle, 0), LINK_OK);
+    EXPECT_EQ(LinkReadRegisters(handle, 'R', 5000, 1, r10), LINK_ERR_MB_ILLEGAL_ADDRESS);
     EXPECT_TRUE(IsOpen(handle));
-    PcdDisconnectChannel(handle, 0, nullptr);
+    LinkDisconnect(handle, 0, nullptr);
 }
 
 TEST_F(RtuTest, AFaultyLineClosesTheChannel) {
     const struct {
         Mode mode;
-        PcdResult result;
-    } cases[] = {{Mode::BadCrc, PCD_ERR_BAD_REPLY},
-                 {Mode::Silent, PCD_ERR_TIMEOUT},
-                 {Mode::OtherUnit, PCD_ERR_BAD_REPLY}};
+        LinkResult result;
+    } cases[] = {{Mode::BadCrc, LINK_ERR_BAD_REPLY},
+                 {Mode::Silent, LINK_ERR_TIMEOUT},
+                 {Mode::OtherUnit, LINK_ERR_BAD_REPLY}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         RtuResponder responder(c.mode);
         if (!responder.ok()) GTEST_SKIP() << "no pseudo-terminals here";
-        PcdChanSetup setup = RtuSetup(responder.device());
-        PcdHandle handle = 0;
-        ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
+        LinkSetup setup = RtuSetup(responder.device());
+        LinkHandle handle = 0;
+        ASSERT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_OK);
         int32_t regs[22];
-        EXPECT_EQ(PcdRdRTC(handle, 'R', 100, 22, regs), c.result);
+        EXPECT_EQ(LinkReadRegisters(handle, 'R', 100, 22, regs), c.result);
         EXPECT_FALSE(IsOpen(handle));
-        PcdDisconnectChannel(handle, 0, nullptr);
+        LinkDisconnect(handle, 0, nullptr);
     }
 }
 
@@ -229,7 +229,7 @@ class ToravelPlcRtuTest : public ::testing::Test {
         startServer();
     }
     void TearDown() override {
-        if (handle) PcdDisconnectChannel(handle, 0, nullptr);
+        if (handle) LinkDisconnect(handle, 0, nullptr);
         server.kill();
         if (!dir.empty()) std::filesystem::remove_all(dir);
     }
@@ -242,15 +242,15 @@ class ToravelPlcRtuTest : public ::testing::Test {
             << error;
     }
     void connect(uint8_t unit = 5) {
-        PcdChanSetup setup = RtuSetup(cable.stationDevice());
+        LinkSetup setup = RtuSetup(cable.stationDevice());
         setup.UnitId = unit;
-        ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
+        ASSERT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_OK);
     }
 
     PtyCable cable;
     std::string dir;
     softplc::server::ServerProcess server;
-    PcdHandle handle = 0;
+    LinkHandle handle = 0;
 };
 
 TEST_F(ToravelPlcRtuTest, TheStationWorksTheSkidOverTheSerialLine) {
@@ -259,37 +259,37 @@ TEST_F(ToravelPlcRtuTest, TheStationWorksTheSkidOverTheSerialLine) {
     connect();
     int32_t settings[22];
     for (int i = 0; i < 22; ++i) settings[i] = (i % 2 ? -1 : 1) * (i * 70001);
-    ASSERT_EQ(PcdWrRTC(handle, 'R', 200, 22, settings), PCD_OK);
+    ASSERT_EQ(LinkWriteRegisters(handle, 'R', 200, 22, settings), LINK_OK);
     int32_t back[22] = {};
-    ASSERT_EQ(PcdRdRTC(handle, 'R', 200, 22, back), PCD_OK);
+    ASSERT_EQ(LinkReadRegisters(handle, 'R', 200, 22, back), LINK_OK);
     EXPECT_TRUE(std::equal(settings, settings + 22, back));
 
-    ASSERT_EQ(PcdWrOF(handle, 'F', 612, 1, "1"), PCD_OK);
-    ASSERT_EQ(PcdWrOF(handle, 'F', 613, 2, "01"), PCD_OK);
+    ASSERT_EQ(LinkWriteFlag(handle, 'F', 612, 1, "1"), LINK_OK);
+    ASSERT_EQ(LinkWriteFlag(handle, 'F', 613, 2, "01"), LINK_OK);
     char flags[4] = {};
-    ASSERT_EQ(PcdRdIOF(handle, 'F', 612, 3, flags), PCD_OK);
+    ASSERT_EQ(LinkReadFlags(handle, 'F', 612, 3, flags), LINK_OK);
     EXPECT_STREQ(flags, "101");
 
-    EXPECT_EQ(PcdStop(handle, 0), PCD_OK);
-    EXPECT_EQ(PcdRun(handle, 0), PCD_OK);
-    const PcdClock set{2031, 5, 6, 7, 8, 9};
-    ASSERT_EQ(PcdWrClock(handle, &set), PCD_OK);
-    PcdClock got;
-    ASSERT_EQ(PcdRdClock(handle, &got), PCD_OK);
+    EXPECT_EQ(LinkStop(handle, 0), LINK_OK);
+    EXPECT_EQ(LinkRun(handle, 0), LINK_OK);
+    const LinkClock set{2031, 5, 6, 7, 8, 9};
+    ASSERT_EQ(LinkWriteClock(handle, &set), LINK_OK);
+    LinkClock got;
+    ASSERT_EQ(LinkReadClock(handle, &got), LINK_OK);
     EXPECT_EQ(std::make_tuple(got.year, got.month, got.day), std::make_tuple(2031, 5, 6));
 
     // An exception is an answer: the channel stays open and the next call works.
     int32_t regs[22];
-    EXPECT_EQ(PcdRdRTC(handle, 'R', 4090, 22, regs), PCD_ERR_MB_ILLEGAL_ADDRESS);
+    EXPECT_EQ(LinkReadRegisters(handle, 'R', 4090, 22, regs), LINK_ERR_MB_ILLEGAL_ADDRESS);
     EXPECT_TRUE(IsOpen(handle));
-    EXPECT_EQ(PcdRdRTC(handle, 'R', 200, 1, regs), PCD_OK);
+    EXPECT_EQ(LinkReadRegisters(handle, 'R', 200, 1, regs), LINK_OK);
 }
 
 TEST_F(ToravelPlcRtuTest, SettingsSurviveARestartAndTheServerStopsCleanly) {
     connect();
     const int32_t settings[2] = {4321, -8765};
-    ASSERT_EQ(PcdWrRTC(handle, 'R', 210, 2, settings), PCD_OK);
-    PcdDisconnectChannel(handle, 0, nullptr);
+    ASSERT_EQ(LinkWriteRegisters(handle, 'R', 210, 2, settings), LINK_OK);
+    LinkDisconnect(handle, 0, nullptr);
     handle = 0;
     const int status = server.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -297,7 +297,7 @@ TEST_F(ToravelPlcRtuTest, SettingsSurviveARestartAndTheServerStopsCleanly) {
     startServer();
     connect();
     int32_t back[2] = {};
-    ASSERT_EQ(PcdRdRTC(handle, 'R', 210, 2, back), PCD_OK);
+    ASSERT_EQ(LinkReadRegisters(handle, 'R', 210, 2, back), LINK_OK);
     EXPECT_EQ(back[0], 4321);
     EXPECT_EQ(back[1], -8765);
 }
@@ -305,19 +305,19 @@ TEST_F(ToravelPlcRtuTest, SettingsSurviveARestartAndTheServerStopsCleanly) {
 TEST_F(ToravelPlcRtuTest, AStationAddressingAnotherUnitGetsNoAnswer) {
     connect(6);
     int32_t regs[1];
-    EXPECT_EQ(PcdRdRTC(handle, 'R', 200, 1, regs), PCD_ERR_TIMEOUT);
+    EXPECT_EQ(LinkReadRegisters(handle, 'R', 200, 1, regs), LINK_ERR_TIMEOUT);
     EXPECT_FALSE(IsOpen(handle));
-    PcdDisconnectChannel(handle, 0, nullptr);
+    LinkDisconnect(handle, 0, nullptr);
     handle = 0;
     // The other unit's request left nothing behind on the line.
     connect(5);
-    EXPECT_EQ(PcdRdRTC(handle, 'R', 200, 1, regs), PCD_OK);
+    EXPECT_EQ(LinkReadRegisters(handle, 'R', 200, 1, regs), LINK_OK);
 }
 
 TEST_F(RtuTest, AMissingDeviceDoesNotConnect) {
-    PcdChanSetup setup = RtuSetup("/dev/no-such-tty");
-    PcdHandle handle = 0;
-    EXPECT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_ERR_CONNECT);
+    LinkSetup setup = RtuSetup("/dev/no-such-tty");
+    LinkHandle handle = 0;
+    EXPECT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_ERR_CONNECT);
 }
 
 }  // namespace

@@ -33,12 +33,12 @@ class TcpTest : public ::testing::Test {
         setup = TcpSetup(server.port());
     }
     void TearDown() override {
-        if (handle) PcdDisconnectChannel(handle, 0, nullptr);
+        if (handle) LinkDisconnect(handle, 0, nullptr);
         server.kill();
         std::filesystem::remove_all(dir);
     }
     virtual std::vector<std::string> options() { return {"--state", dir + "/plc.state"}; }
-    void connect() { ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK); }
+    void connect() { ASSERT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_OK); }
 
     // Reads holding registers straight through libmodbus, past the library under test.
     std::vector<uint16_t> rawWords(int address, int count) {
@@ -53,73 +53,73 @@ class TcpTest : public ::testing::Test {
 
     std::string dir;
     ServerProcess server;
-    PcdChanSetup setup{};
-    PcdHandle handle = 0;
+    LinkSetup setup{};
+    LinkHandle handle = 0;
 };
 
 TEST_F(TcpTest, RegistersAndFlagsRoundTrip) {
     connect();
     EXPECT_TRUE(IsOpen(handle));
     int32_t r10[1] = {};
-    EXPECT_EQ(PcdRdRTC(handle, 'R', 10, 1, r10), PCD_OK);
+    EXPECT_EQ(LinkReadRegisters(handle, 'R', 10, 1, r10), LINK_OK);
 
     int32_t settings[22];
     for (int i = 0; i < 22; ++i) settings[i] = (i % 2 ? -1 : 1) * (i * 70001);
-    ASSERT_EQ(PcdWrRTC(handle, 'R', 200, 22, settings), PCD_OK);
+    ASSERT_EQ(LinkWriteRegisters(handle, 'R', 200, 22, settings), LINK_OK);
     int32_t back[22] = {};
-    ASSERT_EQ(PcdRdRTC(handle, 'R', 200, 22, back), PCD_OK);
+    ASSERT_EQ(LinkReadRegisters(handle, 'R', 200, 22, back), LINK_OK);
     EXPECT_TRUE(std::equal(settings, settings + 22, back));
     // High word first on the wire: R201 = -70001 = 0xFFFEEE8F.
     EXPECT_EQ(rawWords(402, 2), (std::vector<uint16_t>{0xFFFE, 0xEE8F}));
 
-    ASSERT_EQ(PcdWrOF(handle, 'F', 612, 1, "1"), PCD_OK);
-    ASSERT_EQ(PcdWrOF(handle, 'F', 613, 1, "0"), PCD_OK);
+    ASSERT_EQ(LinkWriteFlag(handle, 'F', 612, 1, "1"), LINK_OK);
+    ASSERT_EQ(LinkWriteFlag(handle, 'F', 613, 1, "0"), LINK_OK);
     char flags[9] = {};
-    ASSERT_EQ(PcdRdIOF(handle, 'F', 612, 2, flags), PCD_OK);
+    ASSERT_EQ(LinkReadFlags(handle, 'F', 612, 2, flags), LINK_OK);
     EXPECT_STREQ(flags, "10");
     char many[23];
-    EXPECT_EQ(PcdRdIOF(handle, 'F', 670, 22, many), PCD_OK);
+    EXPECT_EQ(LinkReadFlags(handle, 'F', 670, 22, many), LINK_OK);
     EXPECT_EQ(std::strlen(many), 22u);
 }
 
 TEST_F(TcpTest, ExceptionsLeaveTheChannelOpen) {
     connect();
     int32_t regs[22];
-    EXPECT_EQ(PcdRdRTC(handle, 'R', 4090, 22, regs), PCD_ERR_MB_ILLEGAL_ADDRESS);
+    EXPECT_EQ(LinkReadRegisters(handle, 'R', 4090, 22, regs), LINK_ERR_MB_ILLEGAL_ADDRESS);
     char flags[23];
-    EXPECT_EQ(PcdRdIOF(handle, 'F', 8190, 5, flags), PCD_ERR_MB_ILLEGAL_ADDRESS);
+    EXPECT_EQ(LinkReadFlags(handle, 'F', 8190, 5, flags), LINK_ERR_MB_ILLEGAL_ADDRESS);
     EXPECT_TRUE(IsOpen(handle));
     // Beyond what a Modbus address can say: refused before anything is sent.
-    EXPECT_EQ(PcdRdRTC(handle, 'R', 40000, 1, regs), PCD_ERR_ADDRESS);
-    EXPECT_EQ(PcdRdRTC(handle, 'R', 10, 1, regs), PCD_OK);
+    EXPECT_EQ(LinkReadRegisters(handle, 'R', 40000, 1, regs), LINK_ERR_ADDRESS);
+    EXPECT_EQ(LinkReadRegisters(handle, 'R', 10, 1, regs), LINK_OK);
 }
 
 TEST_F(TcpTest, CommandsAndClockGoThroughTheCommandBlock) {
     connect();
-    ASSERT_EQ(PcdStop(handle, 0), PCD_OK);
+    ASSERT_EQ(LinkStop(handle, 0), LINK_OK);
     EXPECT_EQ(rawWords(60000, 1)[0], 0);
-    ASSERT_EQ(PcdRun(handle, 0), PCD_OK);
+    ASSERT_EQ(LinkRun(handle, 0), LINK_OK);
     EXPECT_EQ(rawWords(60000, 1)[0], 1);
-    EXPECT_EQ(PcdRestart(handle, 0, 1), PCD_OK);
-    EXPECT_EQ(PcdRestart(handle, 0, 0), PCD_OK);
+    EXPECT_EQ(LinkRestart(handle, 0, 1), LINK_OK);
+    EXPECT_EQ(LinkRestart(handle, 0, 0), LINK_OK);
 
     // A register the skid's program leaves alone (it puts its settings back after a clear).
     const int32_t value[1] = {1234};
-    ASSERT_EQ(PcdWrRTC(handle, 'R', 3000, 1, value), PCD_OK);
-    ASSERT_EQ(PcdClear(handle, 'R'), PCD_OK);
+    ASSERT_EQ(LinkWriteRegisters(handle, 'R', 3000, 1, value), LINK_OK);
+    ASSERT_EQ(LinkClear(handle, 'R'), LINK_OK);
     int32_t back[1] = {-1};
-    ASSERT_EQ(PcdRdRTC(handle, 'R', 3000, 1, back), PCD_OK);
+    ASSERT_EQ(LinkReadRegisters(handle, 'R', 3000, 1, back), LINK_OK);
     EXPECT_EQ(back[0], 0);
 
-    const PcdClock set{2031, 5, 6, 7, 8, 9};
-    ASSERT_EQ(PcdWrClock(handle, &set), PCD_OK);
-    PcdClock got;
-    ASSERT_EQ(PcdRdClock(handle, &got), PCD_OK);
+    const LinkClock set{2031, 5, 6, 7, 8, 9};
+    ASSERT_EQ(LinkWriteClock(handle, &set), LINK_OK);
+    LinkClock got;
+    ASSERT_EQ(LinkReadClock(handle, &got), LINK_OK);
     EXPECT_EQ(std::make_tuple(got.year, got.month, got.day, got.hour, got.minute),
               std::make_tuple(2031, 5, 6, 7, 8));
     EXPECT_GE(got.second, 9);
-    const PcdClock bad{2031, 13, 6, 7, 8, 9};
-    EXPECT_EQ(PcdWrClock(handle, &bad), PCD_ERR_MB_ILLEGAL_VALUE);
+    const LinkClock bad{2031, 13, 6, 7, 8, 9};
+    EXPECT_EQ(LinkWriteClock(handle, &bad), LINK_ERR_MB_ILLEGAL_VALUE);
     EXPECT_TRUE(IsOpen(handle));
 }
 
@@ -129,13 +129,13 @@ TEST_F(TcpTest, TheStationGoesOfflineWhenTheServerDies) {
     QString status;
     OpenChannel(nullptr, status);
     ASSERT_TRUE(IsOnline()) << status.toStdString();
-    EXPECT_EQ(PcdRdRTC(ChannelHandle, 'R', 100, 22, RegBuffer), PCD_OK);
+    EXPECT_EQ(LinkReadRegisters(ChannelHandle, 'R', 100, 22, RegBuffer), LINK_OK);
 
     server.kill();
-    const PcdResult lost = PcdRdRTC(ChannelHandle, 'R', 100, 22, RegBuffer);
-    EXPECT_TRUE(lost == PCD_ERR_LINK_LOST || lost == PCD_ERR_TIMEOUT) << lost;
+    const LinkResult lost = LinkReadRegisters(ChannelHandle, 'R', 100, 22, RegBuffer);
+    EXPECT_TRUE(lost == LINK_ERR_LINK_LOST || lost == LINK_ERR_TIMEOUT) << lost;
     EXPECT_FALSE(IsOnline());
-    EXPECT_EQ(PcdRdRTC(ChannelHandle, 'R', 100, 22, RegBuffer), PCD_ERR_BAD_HANDLE);
+    EXPECT_EQ(LinkReadRegisters(ChannelHandle, 'R', 100, 22, RegBuffer), LINK_ERR_BAD_HANDLE);
     ResetConnectModule();
 }
 
@@ -156,14 +156,14 @@ TEST_F(TcpTest, TheConnectionDialogReachesTheServer) {
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         buttons->button(QDialogButtonBox::Ok)->click();
     });
-    ASSERT_EQ(PcdConnectionDialog(nullptr, &ChannelSetup), 1);
-    EXPECT_EQ(ChannelSetup.Driver, uint32_t{PCD_DRIVER_MODBUS_TCP});
+    ASSERT_EQ(LinkSetupDialog(nullptr, &ChannelSetup), 1);
+    EXPECT_EQ(ChannelSetup.Driver, uint32_t{LINK_DRIVER_MODBUS_TCP});
     QString status;
     OpenChannel(nullptr, status);
     EXPECT_TRUE(IsOnline()) << status.toStdString();
     EXPECT_TRUE(status.startsWith("Connection : ")) << status.toStdString();
     int32_t r10[50];
-    EXPECT_EQ(PcdRdRTC(ChannelHandle, 'R', 10, 1, r10), PCD_OK);
+    EXPECT_EQ(LinkReadRegisters(ChannelHandle, 'R', 10, 1, r10), LINK_OK);
     CloseChannel(nullptr, status);
     EXPECT_FALSE(IsOnline());
     ResetConnectModule();
@@ -175,11 +175,11 @@ TEST_F(TcpTest, AFrozenServerCostsOneTimeoutThenTheChannelIsClosed) {
     ::kill(server.pid(), SIGSTOP);
     int32_t regs[22];
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(PcdRdRTC(handle, 'R', 100, 22, regs), PCD_ERR_TIMEOUT);
+    EXPECT_EQ(LinkReadRegisters(handle, 'R', 100, 22, regs), LINK_ERR_TIMEOUT);
     // The rest of the tick's reads come back at once: the channel is closed.
     char flags[23];
-    EXPECT_EQ(PcdRdIOF(handle, 'F', 670, 22, flags), PCD_ERR_NOT_OPEN);
-    EXPECT_EQ(PcdRdIOF(handle, 'F', 610, 5, flags), PCD_ERR_NOT_OPEN);
+    EXPECT_EQ(LinkReadFlags(handle, 'F', 670, 22, flags), LINK_ERR_NOT_OPEN);
+    EXPECT_EQ(LinkReadFlags(handle, 'F', 610, 5, flags), LINK_ERR_NOT_OPEN);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
@@ -191,8 +191,8 @@ TEST_F(TcpTest, AFrozenServerCostsOneTimeoutThenTheChannelIsClosed) {
 TEST_F(TcpTest, ConnectToAClosedPortFails) {
     const int port = server.port();
     server.kill();
-    PcdChanSetup s = TcpSetup(port);
-    EXPECT_EQ(PcdConnectChannel(&handle, &s, 0, nullptr), PCD_ERR_CONNECT);
+    LinkSetup s = TcpSetup(port);
+    EXPECT_EQ(LinkConnect(&handle, &s, 0, nullptr), LINK_ERR_CONNECT);
     handle = 0;
 }
 
@@ -207,10 +207,10 @@ TEST_F(LowWordFirstTest, TheSetupFollowsThePlcsWordOrder) {
     setup.LowWordFirst = 1;
     connect();
     const int32_t value[1] = {0x12345678};
-    ASSERT_EQ(PcdWrRTC(handle, 'R', 210, 1, value), PCD_OK);
+    ASSERT_EQ(LinkWriteRegisters(handle, 'R', 210, 1, value), LINK_OK);
     EXPECT_EQ(rawWords(420, 2), (std::vector<uint16_t>{0x5678, 0x1234}));
     int32_t back[1] = {};
-    ASSERT_EQ(PcdRdRTC(handle, 'R', 210, 1, back), PCD_OK);
+    ASSERT_EQ(LinkReadRegisters(handle, 'R', 210, 1, back), LINK_OK);
     EXPECT_EQ(back[0], 0x12345678);
 }
 
@@ -228,20 +228,20 @@ TEST_F(OtherBasesTest, TheSetupsBasesPlaceFlagsRegistersAndCommands) {
     setup.ControlBase = 40000;
     connect();
     const int32_t value[1] = {0x00050006};
-    ASSERT_EQ(PcdWrRTC(handle, 'R', 210, 1, value), PCD_OK);
+    ASSERT_EQ(LinkWriteRegisters(handle, 'R', 210, 1, value), LINK_OK);
     EXPECT_EQ(rawWords(10420, 2), (std::vector<uint16_t>{5, 6}));
-    ASSERT_EQ(PcdWrOF(handle, 'F', 5, 1, "1"), PCD_OK);
+    ASSERT_EQ(LinkWriteFlag(handle, 'F', 5, 1, "1"), LINK_OK);
     char flags[2] = {};
-    ASSERT_EQ(PcdRdIOF(handle, 'F', 5, 1, flags), PCD_OK);
+    ASSERT_EQ(LinkReadFlags(handle, 'F', 5, 1, flags), LINK_OK);
     EXPECT_STREQ(flags, "1");
-    ASSERT_EQ(PcdStop(handle, 0), PCD_OK);
+    ASSERT_EQ(LinkStop(handle, 0), LINK_OK);
     EXPECT_EQ(rawWords(40000, 1)[0], 0);
     // The default command block is not there on this PLC.
     setup.ControlBase = 0;
-    PcdHandle other = 0;
-    ASSERT_EQ(PcdConnectChannel(&other, &setup, 0, nullptr), PCD_OK);
-    EXPECT_EQ(PcdRun(other, 0), PCD_ERR_NOT_SUPPORTED);
-    PcdDisconnectChannel(other, 0, nullptr);
+    LinkHandle other = 0;
+    ASSERT_EQ(LinkConnect(&other, &setup, 0, nullptr), LINK_OK);
+    EXPECT_EQ(LinkRun(other, 0), LINK_ERR_NOT_SUPPORTED);
+    LinkDisconnect(other, 0, nullptr);
 }
 
 }  // namespace

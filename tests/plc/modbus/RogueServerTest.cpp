@@ -42,7 +42,7 @@ Script Exception(uint8_t code) {
 struct Case {
     const char* what;
     Script script;
-    PcdResult result;
+    LinkResult result;
     bool staysOpen;
 };
 
@@ -54,50 +54,50 @@ class RogueTest : public ::testing::Test {
     void check(const Case& c) {
         SCOPED_TRACE(c.what);
         RogueServer rogue(c.script);
-        PcdChanSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
-        PcdHandle handle = 0;
-        ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
+        LinkSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
+        LinkHandle handle = 0;
+        ASSERT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_OK);
         int32_t regs[22];
-        EXPECT_EQ(PcdRdRTC(handle, 'R', 100, 22, regs), c.result);
+        EXPECT_EQ(LinkReadRegisters(handle, 'R', 100, 22, regs), c.result);
         EXPECT_EQ(IsOpen(handle), c.staysOpen);
         if (!c.staysOpen) {
             // A closed channel answers at once, without another timeout.
-            EXPECT_EQ(PcdRdRTC(handle, 'R', 100, 22, regs), PCD_ERR_BAD_HANDLE);
+            EXPECT_EQ(LinkReadRegisters(handle, 'R', 100, 22, regs), LINK_ERR_BAD_HANDLE);
         }
-        PcdDisconnectChannel(handle, 0, nullptr);
+        LinkDisconnect(handle, 0, nullptr);
     }
 };
 
 TEST_F(RogueTest, RepliesThatAreWrongLateOrMissing) {
     const Case cases[] = {
-        {"sound reply", Sound, PCD_OK, true},
+        {"sound reply", Sound, LINK_OK, true},
         {"black hole after connect", [](const Bytes&, const Bytes&) { return Answer{}; },
-         PCD_ERR_TIMEOUT, false},
+         LINK_ERR_TIMEOUT, false},
         {"closed mid-poll",
          [](const Bytes&, const Bytes&) {
              return Answer{{}, 0, 0, Then::Close};
          },
-         PCD_ERR_LINK_LOST, false},
+         LINK_ERR_LINK_LOST, false},
         {"reset mid-poll",
          [](const Bytes&, const Bytes&) {
              return Answer{{}, 0, 0, Then::Reset};
          },
-         PCD_ERR_LINK_LOST, false},
+         LINK_ERR_LINK_LOST, false},
         {"reply after the timeout",
          [](const Bytes&, const Bytes& sound) {
              return Answer{sound, int(kTimeoutMs) + 200};
          },
-         PCD_ERR_TIMEOUT, false},
+         LINK_ERR_TIMEOUT, false},
         {"reply dribbled past the timeout",
          [](const Bytes&, const Bytes& sound) {
              return Answer{sound, 0, 40};
          },
-         PCD_ERR_TIMEOUT, false},
+         LINK_ERR_TIMEOUT, false},
         {"half a reply, then silence",
          [](const Bytes&, const Bytes& sound) {
              return Answer{Bytes(sound.begin(), sound.begin() + 20)};
          },
-         PCD_ERR_TIMEOUT, false},
+         LINK_ERR_TIMEOUT, false},
         {"trailing bytes",
          [](const Bytes&, const Bytes& sound) {
              Bytes b = sound;
@@ -105,20 +105,20 @@ TEST_F(RogueTest, RepliesThatAreWrongLateOrMissing) {
              b.push_back(0);
              return Answer{b};
          },
-         PCD_ERR_BAD_REPLY, false},
-        {"wrong transaction id", Patch(1, 1), PCD_ERR_BAD_REPLY, false},
-        {"protocol id not 0", Patch(3, 1), PCD_ERR_BAD_REPLY, false},
-        {"header length that lies", Patch(5, -2), PCD_ERR_BAD_REPLY, false},
-        {"other unit", Patch(6, 1), PCD_ERR_BAD_REPLY, false},
-        {"wrong function", Patch(7, 1), PCD_ERR_BAD_REPLY, false},
-        {"byte count larger than the data", Patch(8, 2), PCD_ERR_TIMEOUT, false},
-        {"byte count smaller than the data", Patch(8, -2), PCD_ERR_BAD_REPLY, false},
-        {"exception 1", Exception(1), PCD_ERR_MB_ILLEGAL_FUNCTION, true},
-        {"exception 2", Exception(2), PCD_ERR_MB_ILLEGAL_ADDRESS, true},
-        {"exception 3", Exception(3), PCD_ERR_MB_ILLEGAL_VALUE, true},
-        {"exception 4", Exception(4), PCD_ERR_MB_DEVICE_FAILURE, true},
-        {"exception 6", Exception(6), PCD_ERR_MB_EXCEPTION, true},
-        {"exception 0x42", Exception(0x42), PCD_ERR_MB_EXCEPTION, true},
+         LINK_ERR_BAD_REPLY, false},
+        {"wrong transaction id", Patch(1, 1), LINK_ERR_BAD_REPLY, false},
+        {"protocol id not 0", Patch(3, 1), LINK_ERR_BAD_REPLY, false},
+        {"header length that lies", Patch(5, -2), LINK_ERR_BAD_REPLY, false},
+        {"other unit", Patch(6, 1), LINK_ERR_BAD_REPLY, false},
+        {"wrong function", Patch(7, 1), LINK_ERR_BAD_REPLY, false},
+        {"byte count larger than the data", Patch(8, 2), LINK_ERR_TIMEOUT, false},
+        {"byte count smaller than the data", Patch(8, -2), LINK_ERR_BAD_REPLY, false},
+        {"exception 1", Exception(1), LINK_ERR_MB_ILLEGAL_FUNCTION, true},
+        {"exception 2", Exception(2), LINK_ERR_MB_ILLEGAL_ADDRESS, true},
+        {"exception 3", Exception(3), LINK_ERR_MB_ILLEGAL_VALUE, true},
+        {"exception 4", Exception(4), LINK_ERR_MB_DEVICE_FAILURE, true},
+        {"exception 6", Exception(6), LINK_ERR_MB_EXCEPTION, true},
+        {"exception 0x42", Exception(0x42), LINK_ERR_MB_EXCEPTION, true},
     };
     for (const Case& c : cases) check(c);
 }
@@ -126,39 +126,39 @@ TEST_F(RogueTest, RepliesThatAreWrongLateOrMissing) {
 TEST_F(RogueTest, APlcWithoutTheCommandBlockDoesNotSupportCommands) {
     const struct {
         uint8_t exception;
-        PcdResult result;
-    } cases[] = {{1, PCD_ERR_NOT_SUPPORTED},
-                 {2, PCD_ERR_NOT_SUPPORTED},
-                 {3, PCD_ERR_MB_ILLEGAL_VALUE},
-                 {6, PCD_ERR_PLC_BUSY}};
+        LinkResult result;
+    } cases[] = {{1, LINK_ERR_NOT_SUPPORTED},
+                 {2, LINK_ERR_NOT_SUPPORTED},
+                 {3, LINK_ERR_MB_ILLEGAL_VALUE},
+                 {6, LINK_ERR_PLC_BUSY}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.exception));
         RogueServer rogue(Exception(c.exception));
-        PcdChanSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
-        PcdHandle handle = 0;
-        ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
-        EXPECT_EQ(PcdRun(handle, 0), c.result);
-        EXPECT_EQ(PcdStop(handle, 0), c.result);
-        EXPECT_EQ(PcdRestart(handle, 0, 1), c.result);
-        EXPECT_EQ(PcdClear(handle, 'A'), c.result);
-        PcdClock clock;
+        LinkSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
+        LinkHandle handle = 0;
+        ASSERT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_OK);
+        EXPECT_EQ(LinkRun(handle, 0), c.result);
+        EXPECT_EQ(LinkStop(handle, 0), c.result);
+        EXPECT_EQ(LinkRestart(handle, 0, 1), c.result);
+        EXPECT_EQ(LinkClear(handle, 'A'), c.result);
+        LinkClock clock;
         if (c.exception != 6) {
-            EXPECT_EQ(PcdRdClock(handle, &clock), c.result);
-            EXPECT_EQ(PcdWrClock(handle, &clock), c.result);
+            EXPECT_EQ(LinkReadClock(handle, &clock), c.result);
+            EXPECT_EQ(LinkWriteClock(handle, &clock), c.result);
         }
         EXPECT_TRUE(IsOpen(handle));
-        PcdDisconnectChannel(handle, 0, nullptr);
+        LinkDisconnect(handle, 0, nullptr);
     }
 }
 
 TEST_F(RogueTest, AWriteEchoThatDiffersClosesTheChannel) {
     RogueServer rogue(Patch(11, 1));
-    PcdChanSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
-    PcdHandle handle = 0;
-    ASSERT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_OK);
-    EXPECT_EQ(PcdWrOF(handle, 'F', 600, 1, "1"), PCD_ERR_BAD_REPLY);
+    LinkSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
+    LinkHandle handle = 0;
+    ASSERT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_OK);
+    EXPECT_EQ(LinkWriteFlag(handle, 'F', 600, 1, "1"), LINK_ERR_BAD_REPLY);
     EXPECT_FALSE(IsOpen(handle));
-    PcdDisconnectChannel(handle, 0, nullptr);
+    LinkDisconnect(handle, 0, nullptr);
 }
 
 TEST_F(RogueTest, AConnectThatIsNeverAnsweredTimesOut) {
@@ -180,9 +180,9 @@ TEST_F(RogueTest, AConnectThatIsNeverAnsweredTimesOut) {
         full = ::poll(&p, 1, 200) == 0;
     }
     if (full) {
-        PcdChanSetup setup = TcpSetup(ntohs(a.sin_port), kTimeoutMs);
-        PcdHandle handle = 0;
-        EXPECT_EQ(PcdConnectChannel(&handle, &setup, 0, nullptr), PCD_ERR_CONNECT);
+        LinkSetup setup = TcpSetup(ntohs(a.sin_port), kTimeoutMs);
+        LinkHandle handle = 0;
+        EXPECT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_ERR_CONNECT);
     }
     for (int fd : fillers) ::close(fd);
     ::close(listener);
