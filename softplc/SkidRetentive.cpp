@@ -22,6 +22,14 @@ bool ParseInt(std::string_view s, int32_t& value) {
     return ec == std::errc() && ptr == end;
 }
 
+// "R205" for register 205. Built by appending: prepending "R" to a temporary trips a false
+// overlap warning in g++ 12 at -O3.
+std::string RegisterName(int32_t address) {
+    std::string name = "R";
+    name += std::to_string(address);
+    return name;
+}
+
 std::nullopt_t Fail(std::string* error, int lineNo, const std::string& why) {
     if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
     return std::nullopt;
@@ -76,7 +84,10 @@ bool SettingsBlank(const PlcMemory& memory) {
 std::string RetentiveToText(const RetentiveSettings& settings) {
     std::string text;
     for (int i = 0; i < kSettingsCount; ++i) {
-        text += 'R' + std::to_string(kSettingsFirst + i) + '=' + std::to_string(settings[i]) + '\n';
+        text += RegisterName(kSettingsFirst + i);
+        text += '=';
+        text += std::to_string(settings[i]);
+        text += '\n';
     }
     return text;
 }
@@ -110,7 +121,7 @@ std::optional<RetentiveSettings> RetentiveFromText(std::string_view text, std::s
             return Fail(error, lineNo, "not one of R200..R221");
         }
         const int index = address - kSettingsFirst;
-        if (seen[index]) return Fail(error, lineNo, "R" + std::to_string(address) + " twice");
+        if (seen[index]) return Fail(error, lineNo, RegisterName(address) + " twice");
         int32_t value = 0;
         if (!ParseInt(Trim(line.substr(eq + 1)), value)) {
             return Fail(error, lineNo, "value is no whole 32-bit number");
@@ -120,7 +131,7 @@ std::optional<RetentiveSettings> RetentiveFromText(std::string_view text, std::s
     }
     for (int i = 0; i < kSettingsCount; ++i) {
         if (!seen[i]) {
-            if (error) *error = "R" + std::to_string(kSettingsFirst + i) + " is missing";
+            if (error) *error = RegisterName(kSettingsFirst + i) + " is missing";
             return std::nullopt;
         }
     }
