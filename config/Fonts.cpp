@@ -18,12 +18,4 @@ QFont PixelFont(const QString& family, int pixelSize, bool bold) {
     return font;
 }
 
-QFont PointFont(const QString& family, int pointSize, bool bold) {
-    QFont font(family);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
 }  // namespace config

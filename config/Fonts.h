@@ -12,7 +12,5 @@ void InstallFontSubstitutes();
 
 // A font of the given family at a pixel size (the windows are laid out in pixels).
 QFont PixelFont(const QString& family, int pixelSize, bool bold = false);
-// A font of the given family at a point size.
-QFont PointFont(const QString& family, int pointSize, bool bold = false);
 
 }  // namespace config

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "monitor/PictureLayout.h"
+#include "resources/picture/PictureLayout.h"
 
 class QLabel;
 class QProgressBar;
@@ -47,8 +47,6 @@ class ProcessPicture : public QWidget {
     picture::PicturePanel* levelSwitch(picture::LevelSwitch which) const {
         return levelSwitches_[which];
     }
-    picture::PicturePanel* indicator(int index) const { return indicators_[index]; }  // 0 = P105
-    QLabel* statusLabel() const { return status_; }
 
   signals:
     void alarmPressed();

@@ -22,12 +22,4 @@ class PlcProgram {
     virtual void stopped(PlcMemory& memory) { memory.outputs.fill(0); }
 };
 
-// The least a PLC on the skid does: it carries the skid number in R10.
-class SkidNumberProgram : public PlcProgram {
-  public:
-    static constexpr int32_t kSkidNumber = 6;
-    void coldStart(PlcMemory& memory) override { memory.reg(10) = kSkidNumber; }
-    void scan(PlcMemory&, int64_t, int64_t) override {}
-};
-
 }  // namespace softplc

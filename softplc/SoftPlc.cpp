@@ -8,6 +8,13 @@ namespace softplc {
 
 namespace {
 
+// Plain memory: nothing is set at start and no scan changes anything.
+class NoProgram : public PlcProgram {
+  public:
+    void coldStart(PlcMemory&) override {}
+    void scan(PlcMemory&, int64_t, int64_t) override {}
+};
+
 bool InRange(int address, int count, int size) {
     return address >= 0 && count >= 0 && address <= size && count <= size - address;
 }
@@ -15,7 +22,7 @@ bool InRange(int address, int count, int size) {
 }  // namespace
 
 SoftPlc::SoftPlc(std::unique_ptr<PlcProgram> program)
-    : program_(program ? std::move(program) : std::make_unique<SkidNumberProgram>()),
+    : program_(program ? std::move(program) : std::make_unique<NoProgram>()),
       wallClock_(LocalWallSeconds) {
     program_->coldStart(memory_);
 }

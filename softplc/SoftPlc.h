@@ -17,6 +17,7 @@ class SoftPlc : public PlcDevice {
     // the program's dynamics stay stable after the host was busy.
     static constexpr int64_t kMaxScanMs = 200;
 
+    // Without a program the soft PLC is plain memory: what is written stays as written.
     explicit SoftPlc(std::unique_ptr<PlcProgram> program = nullptr);
 
     // Runs the program up to the given monotonic time (no effect while stopped or when
