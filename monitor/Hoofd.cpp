@@ -17,7 +17,7 @@
 #include "monitor/ToolbarIcons.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
-#include "plc/ResourceMap.h"
+#include "skid/SkidMap.h"
 
 namespace {
 constexpr const char* kDefaultDataDir = "C:\\Skid\\";
@@ -249,9 +249,9 @@ void THoofdForm::MaakVerbinding() {
             panels_[2]->setText("Run time interval = 1 sec");
         }
         int32_t local[kRegBufferSize] = {};
-        LastResult =
-            LinkReadRegisters(ChannelHandle, plc::blocks::SkidNumber.media,
-                              plc::blocks::SkidNumber.first, plc::blocks::SkidNumber.count, local);
+        LastResult = LinkReadRegisters(ChannelHandle, skid::blocks::SkidNumber.media,
+                                       skid::blocks::SkidNumber.first,
+                                       skid::blocks::SkidNumber.count, local);
         if (LastResult == LINK_OK) {
             const unsigned skid = static_cast<uint32_t>(local[0]) & 0xFFFFu;
             panels_[1]->setText(QString("Skid=%1").arg(skid));

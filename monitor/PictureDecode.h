@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "monitor/PictureLayout.h"
+#include "resources/picture/PictureLayout.h"
 
 namespace picture {
 

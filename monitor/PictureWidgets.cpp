@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "config/Fonts.h"
-#include "monitor/PictureLayout.h"
+#include "resources/picture/PictureLayout.h"
 
 namespace picture {
 

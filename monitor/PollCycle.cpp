@@ -6,15 +6,15 @@
 #include "monitor/ProcessPicture.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
-#include "plc/ResourceMap.h"
+#include "skid/SkidMap.h"
 
 namespace {
 
-LinkResult ReadRegisters(const plc::Block& block) {
+LinkResult ReadRegisters(const skid::Block& block) {
     return LinkReadRegisters(ChannelHandle, block.media, block.first, block.count, RegBuffer);
 }
 
-LinkResult ReadFlags(const plc::Block& block, char* buffer) {
+LinkResult ReadFlags(const skid::Block& block, char* buffer) {
     return LinkReadFlags(ChannelHandle, block.media, block.first, block.count, buffer);
 }
 
@@ -33,20 +33,21 @@ void THoofdForm::Timer1Timer() {
         }
         // Each block goes to the picture as soon as it has arrived; a block that fails
         // leaves its elements as they were and the tick goes on with the next read.
-        char outputs[plc::blocks::Equipment.count + 1] = {};
+        char outputs[skid::blocks::Equipment.count + 1] = {};
         char eight[8 + 1] = {};
-        char status[plc::blocks::Status.count + 1] = {};
+        char status[skid::blocks::Status.count + 1] = {};
 
-        if (ReadRegisters(plc::blocks::Values) == LINK_OK) Panel1->updateValues(RegBuffer);
-        if (ReadFlags(plc::blocks::Equipment, outputs) == LINK_OK) Panel1->updateEquipment(outputs);
-        if (ReadFlags(plc::blocks::ControlSwitches, eight) == LINK_OK)
+        if (ReadRegisters(skid::blocks::Values) == LINK_OK) Panel1->updateValues(RegBuffer);
+        if (ReadFlags(skid::blocks::Equipment, outputs) == LINK_OK)
+            Panel1->updateEquipment(outputs);
+        if (ReadFlags(skid::blocks::ControlSwitches, eight) == LINK_OK)
             Panel1->updateControlSwitches(eight);
-        if (ReadFlags(plc::blocks::LevelSwitches, eight) == LINK_OK)
+        if (ReadFlags(skid::blocks::LevelSwitches, eight) == LINK_OK)
             Panel1->updateLevelSwitches(eight, SimActive);
-        if (SimActive && ReadRegisters(plc::blocks::SimulatedLevels) == LINK_OK)
+        if (SimActive && ReadRegisters(skid::blocks::SimulatedLevels) == LINK_OK)
             Panel1->updateSimulatedLevels(RegBuffer);
-        if (ReadFlags(plc::blocks::Card3, eight) == LINK_OK) Panel1->updateHighHigh(eight);
-        if (ReadFlags(plc::blocks::Status, status) == LINK_OK) Panel1->updateStatus(status);
+        if (ReadFlags(skid::blocks::Card3, eight) == LINK_OK) Panel1->updateHighHigh(eight);
+        if (ReadFlags(skid::blocks::Status, status) == LINK_OK) Panel1->updateStatus(status);
     } catch (...) {
         // A tick never takes the station down; the next tick reads again.
     }
@@ -55,7 +56,7 @@ void THoofdForm::Timer1Timer() {
 void THoofdForm::SetToolBar() {
     if (!IsOnline()) return;
     char mode[2] = {};
-    LastResult = ReadFlags(plc::blocks::SimulationMode, mode);
+    LastResult = ReadFlags(skid::blocks::SimulationMode, mode);
     if (LastResult != LINK_OK) return;
     SimActive = mode[0] == '1';
     SimulatieUit->setVisible(!SimActive);
@@ -64,14 +65,14 @@ void THoofdForm::SetToolBar() {
 }
 
 void THoofdForm::SimulatieUitClick() {
-    LinkWriteFlag(ChannelHandle, plc::blocks::SimulationMode.media,
-                  plc::blocks::SimulationMode.first, 1, "1");
+    LinkWriteFlag(ChannelHandle, skid::blocks::SimulationMode.media,
+                  skid::blocks::SimulationMode.first, 1, "1");
     SetToolBar();
 }
 
 void THoofdForm::SimulatieAanClick() {
-    LinkWriteFlag(ChannelHandle, plc::blocks::SimulationMode.media,
-                  plc::blocks::SimulationMode.first, 1, "0");
+    LinkWriteFlag(ChannelHandle, skid::blocks::SimulationMode.media,
+                  skid::blocks::SimulationMode.first, 1, "0");
     SetToolBar();
 }
 
@@ -82,9 +83,9 @@ void THoofdForm::WrFlag(int address, uint8_t value) {
 
 // The alarm light is a momentary push button: F615 is "1" while it is held.
 void THoofdForm::P105MouseDown() {
-    WrFlag(plc::blocks::AlarmReset.first, 1);
+    WrFlag(skid::blocks::AlarmReset.first, 1);
 }
 
 void THoofdForm::P105MouseUp() {
-    WrFlag(plc::blocks::AlarmReset.first, 0);
+    WrFlag(skid::blocks::AlarmReset.first, 0);
 }

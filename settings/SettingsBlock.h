@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "plc/ResourceMap.h"
+#include "skid/SkidMap.h"
 
 namespace settings {
 
-inline constexpr int kFirstRegister = plc::blocks::Settings.first;
-inline constexpr int kCount = plc::blocks::Settings.count;
+inline constexpr int kFirstRegister = skid::blocks::Settings.first;
+inline constexpr int kCount = skid::blocks::Settings.count;
 inline constexpr int kSampleTimeIndex = 14;  // R214, hours * 100 + minutes
 inline constexpr int kMaxTypedChars = 4;
 inline constexpr int kStep = 1;

@@ -1,8 +1,13 @@
-// Where the skid's PLC program keeps its process values, switches and alarms. These
-// addresses are fixed by the operator station and the Modbus map; do not move them.
+// The skid's PLC resources, defined once: every register and flag that the skid's PLC
+// program keeps and that the station reads or writes, and the blocks in which the station
+// transfers them. The skid's program, the built-in skid, toravel-plc, the process picture,
+// the settings and simulation windows and the resource list all take their addresses from
+// here. The addresses are fixed by the PLC program on the real skid: do not move them.
 #pragma once
 
-namespace softplc::skid {
+#include <cstdint>
+
+namespace skid {
 
 // Registers.
 inline constexpr int kRegSkidNumber = 10;
@@ -25,7 +30,7 @@ inline constexpr int kRegFaDosingSetpoint = 115;      // 0.1 %
 inline constexpr int kRegH2o2TransferSetpoint = 116;  // 0.1 %
 inline constexpr int kRegFaTransferSetpoint = 117;    // 0.1 %
 
-// Settings (retentive; see SkidRetentive.h).
+// Settings, R200..R221 (retentive: a cold restart keeps them).
 inline constexpr int kSetConstantFa = 200;
 inline constexpr int kSetConstantH2o2 = 201;
 inline constexpr int kSetH2o2Transfer = 202;
@@ -50,7 +55,12 @@ inline constexpr int kSetCoolerHysteresis = 220;
 inline constexpr int kSetSewageRange = 221;
 
 // Simulation twins, written by the simulation window while simulation mode is on.
-inline constexpr int kRegSimReactionTemp = 600;    // twins of R100..R105, same scales
+inline constexpr int kRegSimReactionTemp = 600;    // twin of R100, same scale
+inline constexpr int kRegSimH2o2Temp = 601;        // twin of R101
+inline constexpr int kRegSimFaTemp = 602;          // twin of R102
+inline constexpr int kRegSimWaterPressure = 603;   // twin of R103
+inline constexpr int kRegSimH2o2Pressure = 604;    // twin of R104
+inline constexpr int kRegSimFaPressure = 605;      // twin of R105
 inline constexpr int kRegSimWaterTankLevel = 620;  // %
 inline constexpr int kRegSimH2o2BufferLevel = 621;
 inline constexpr int kRegSimFaBufferLevel = 622;
@@ -124,11 +134,68 @@ inline constexpr int kFlagCooler = 685;
 inline constexpr int kFlagRinseValve = 687;
 inline constexpr int kFlagValve2 = 688;  // water from the pump into the reaction tank
 inline constexpr int kFlagValve1 = 689;  // mains water into the water tank
-inline constexpr int kFirstEquipment = 670;
+inline constexpr int kFirstEquipment = kFlagHeater;
 inline constexpr int kLastEquipment = 691;
 // The equipment flags F670..F691 drive the physical outputs O48..O69.
 inline constexpr int kFirstEquipmentOutput = 48;
 
+// The number this skid reports in R10.
 inline constexpr int kSkidNumber = 6;
 
-}  // namespace softplc::skid
+// ---- Blocks ---------------------------------------------------------------------------
+
+// Media letters, passed to the PLC library as their character codes.
+inline constexpr int32_t kRegisters = 'R';
+inline constexpr int32_t kFlags = 'F';
+
+// One block transfer: `count` consecutive resources of one medium from `first` on. Element
+// i of the transfer's buffer belongs to address first + i.
+struct Block {
+    int32_t media;
+    int32_t first;
+    int32_t count;
+
+    constexpr int32_t last() const { return first + count - 1; }
+    constexpr bool holds(int32_t address) const { return address >= first && address <= last(); }
+};
+
+// Where an address lies in a block's buffer. Checked when the program is compiled: naming
+// an address the block does not hold is a build error, not a wrong element at run time.
+consteval int At(const Block& block, int32_t address) {
+    if (!block.holds(address)) throw "the block does not hold this address";
+    return address - block.first;
+}
+
+namespace blocks {
+inline constexpr Block SkidNumber{kRegisters, kRegSkidNumber, 1};
+// The poll tick's reads, in the order the tick makes them.
+inline constexpr Block Values{kRegisters, kRegReactionTemp, 22};               // R100..R121
+inline constexpr Block Equipment{kFlags, kFirstEquipment, 22};                 // F670..F691
+inline constexpr Block ControlSwitches{kFlags, kFlagSwitchProcess, 5};         // F610..F614
+inline constexpr Block LevelSwitches{kFlags, kFlagReactionHigh, 8};            // F620..F627
+inline constexpr Block SimulatedLevels{kRegisters, kRegSimWaterTankLevel, 3};  // R620..R622
+inline constexpr Block Card3{kFlags, kFlagLeakProbe, 8};                       // F630..F637
+inline constexpr Block Status{kFlags, kFlagStatusOff, 22};                     // F100..F121
+// Simulation mode and the alarm reset.
+inline constexpr Block SimulationMode{kFlags, kFlagSimulation, 1};
+inline constexpr Block AlarmReset{kFlags, kFlagResetAlarm, 1};
+// The settings page: the 22 settings, read and written whole.
+inline constexpr Block Settings{kRegisters, kSetConstantFa, 22};  // R200..R221
+// The simulation window.
+inline constexpr Block SimLevels{kRegisters, kRegSimWaterTankLevel, 4};  // R620..R623
+inline constexpr Block SimValues{kRegisters, kRegSimReactionTemp, 6};    // R600..R605
+inline constexpr Block Card1{kFlags, kFlagSwitchProcess, 8};             // F610..F617
+inline constexpr Block SimCard3{kFlags, kFlagLeakProbe, 8};              // F630..F637
+}  // namespace blocks
+
+static_assert(blocks::Values.holds(kRegFaTransferSetpoint));
+static_assert(blocks::Equipment.last() == kLastEquipment);
+static_assert(blocks::Settings.last() == kSetSewageRange);
+static_assert(blocks::Status.last() == kLastAlarm);
+static_assert(blocks::Card1.last() == kFlagEmergencyStop);
+static_assert(blocks::SimCard3.last() == kFlagReactionHighHigh);
+static_assert(blocks::LevelSwitches.last() == kFlagFaBufferLow);
+static_assert(blocks::SimLevels.last() == kRegSimReactionLevel);
+static_assert(blocks::SimValues.last() == kRegSimFaPressure);
+
+}  // namespace skid

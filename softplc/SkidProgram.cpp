@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "softplc/SkidAddresses.h"
+#include "skid/SkidMap.h"
 #include "softplc/SkidRetentive.h"
 
 namespace softplc {

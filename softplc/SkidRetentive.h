@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "skid/SkidMap.h"
 #include "softplc/PlcMemory.h"
 
 namespace softplc {
 
-inline constexpr int kSettingsFirst = 200;
-inline constexpr int kSettingsCount = 22;
+inline constexpr int kSettingsFirst = skid::blocks::Settings.first;
+inline constexpr int kSettingsCount = skid::blocks::Settings.count;
 
 using RetentiveSettings = std::array<int32_t, kSettingsCount>;
 

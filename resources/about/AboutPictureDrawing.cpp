@@ -1,4 +1,4 @@
-#include "resources/about/SkidDrawing.h"
+#include "resources/about/AboutPictureDrawing.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "resources/about/AboutPictureDrawing.h"
 #include "resources/about/JpegEncode.h"
-#include "resources/about/SkidDrawing.h"
 
 namespace {
 constexpr int kQuality = 90;

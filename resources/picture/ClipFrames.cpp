@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "monitor/PictureLayout.h"
+#include "resources/picture/PictureLayout.h"
 
 namespace art {
 

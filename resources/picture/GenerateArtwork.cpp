@@ -7,7 +7,7 @@
 #include "resources/picture/AviWriter.h"
 #include "resources/picture/BmpWriter.h"
 #include "resources/picture/ClipFrames.h"
-#include "resources/picture/SkidDrawing.h"
+#include "resources/picture/ProcessDrawing.h"
 
 namespace {
 bool Write(const char* path, const QByteArray& bytes) {

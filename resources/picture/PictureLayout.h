@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "skid/SkidMap.h"
+
 namespace picture {
 
 struct Rect {
@@ -36,6 +38,7 @@ inline constexpr int kPumpPipeRow = 12;
 
 struct ValueLabelSpec {
     const char* name;
+    int reg;      // the register it shows, in the poll tick's block R100..R121
     int divisor;  // 1 for no division
     const char* unit;
     int unitLeft;
@@ -47,24 +50,33 @@ inline constexpr int kValueRightEdge = 17;
 inline constexpr int kValueLabelCount = 18;
 
 inline constexpr std::array<ValueLabelSpec, kValueLabelCount> kValueLabels{{
-    {"L100", 10, "\u00b0C", 472, "Water temperature in  reaction tank  ", true, 453, 220},
-    {"L101", 10, "\u00b0C", 91, "H2O2 temperature in storage tank", false, 69, 265},
-    {"L102", 10, "\u00b0C", 91, "FA temperature in storage tank  ", false, 69, 433},
-    {"L103", 10, "Bar", 214, "Pressure water supply", false, 195, 150},
-    {"L104", 100, "Bar", 91, "Pressure H2O2 in storage tank ", false, 69, 297},
-    {"L105", 100, "Bar", 91, "Pressure FA in storage tank ", false, 69, 465},
-    {"L106", 1, "mV", 432, nullptr, false, 413, 495},
-    {"L107", 1, "mV", 560, "Redox treated (-1500 - 1500)", false, 541, 495},
-    {"L108", 1, "m3/h", 512, "Sewage flow", true, 493, 467},
-    {"L109", 10, "%", 432, "Sewage flow", true, 413, 467},
-    {"L110", 10, "% level", 91, "Level of the H2O2 in storage tank", false, 69, 281},
-    {"L111", 10, "% level", 91, "level of the FA in storage tank", false, 69, 449},
-    {"L112", 1, "mL", 280, "Value dosing pump FA   ", false, 261, 449},
-    {"L113", 1, "mL", 280, "Value dosing pump H2O2", false, 261, 281},
-    {"L114", 10, "%", 256, "Setpoint dosing pump H2O2", false, 237, 329},
-    {"L115", 10, "%", 256, "Setpoint dosing pump FA", false, 237, 497},
-    {"L116", 10, "%", 99, "Setpoint transfer pump H2O2", false, 78, 329},
-    {"L117", 10, "%", 99, "Setpoint  transfer pump FA", false, 77, 497},
+    {"L100", skid::kRegReactionTemp, 10, "\u00b0C", 472, "Water temperature in  reaction tank  ",
+     true, 453, 220},
+    {"L101", skid::kRegH2o2Temp, 10, "\u00b0C", 91, "H2O2 temperature in storage tank", false, 69,
+     265},
+    {"L102", skid::kRegFaTemp, 10, "\u00b0C", 91, "FA temperature in storage tank  ", false, 69,
+     433},
+    {"L103", skid::kRegWaterPressure, 10, "Bar", 214, "Pressure water supply", false, 195, 150},
+    {"L104", skid::kRegH2o2Pressure, 100, "Bar", 91, "Pressure H2O2 in storage tank ", false, 69,
+     297},
+    {"L105", skid::kRegFaPressure, 100, "Bar", 91, "Pressure FA in storage tank ", false, 69, 465},
+    {"L106", skid::kRegRedoxUntreated, 1, "mV", 432, nullptr, false, 413, 495},
+    {"L107", skid::kRegRedoxTreated, 1, "mV", 560, "Redox treated (-1500 - 1500)", false, 541, 495},
+    {"L108", skid::kRegSewageFlow, 1, "m3/h", 512, "Sewage flow", true, 493, 467},
+    {"L109", skid::kRegSewageFlowRel, 10, "%", 432, "Sewage flow", true, 413, 467},
+    {"L110", skid::kRegH2o2Level, 10, "% level", 91, "Level of the H2O2 in storage tank", false, 69,
+     281},
+    {"L111", skid::kRegFaLevel, 10, "% level", 91, "level of the FA in storage tank", false, 69,
+     449},
+    {"L112", skid::kRegFaCounter, 1, "mL", 280, "Value dosing pump FA   ", false, 261, 449},
+    {"L113", skid::kRegH2o2Counter, 1, "mL", 280, "Value dosing pump H2O2", false, 261, 281},
+    {"L114", skid::kRegH2o2DosingSetpoint, 10, "%", 256, "Setpoint dosing pump H2O2", false, 237,
+     329},
+    {"L115", skid::kRegFaDosingSetpoint, 10, "%", 256, "Setpoint dosing pump FA", false, 237, 497},
+    {"L116", skid::kRegH2o2TransferSetpoint, 10, "%", 99, "Setpoint transfer pump H2O2", false, 78,
+     329},
+    {"L117", skid::kRegFaTransferSetpoint, 10, "%", 99, "Setpoint  transfer pump FA", false, 77,
+     497},
 }};
 
 // ---- Level bars ------------------------------------------------------------------------
@@ -115,6 +127,24 @@ inline constexpr std::array<NamedRect, kAnimCount> kAnims{{
     {"AnimDPa", {107, 43, 25, 25}},
 }};
 
+// The flag that each animation follows, indexed by Anim. Both dosing pumps follow the one
+// dosing flag F674. The pumps and valves are in the equipment block F670..F691, the
+// control switches in the control switch block F610..F614.
+inline constexpr std::array<int, kAnimCount> kAnimFlags{
+    skid::kFlagWaterPump,
+    skid::kFlagH2o2TransferPump,
+    skid::kFlagDosingPumps,
+    skid::kFlagFaTransferPump,
+    skid::kFlagDosingPumps,
+    skid::kFlagRinseValve,
+    skid::kFlagValve1,
+    skid::kFlagValve2,
+    skid::kFlagSwitchProcess,
+    skid::kFlagSwitchTransfer,
+    skid::kFlagSwitchDosingManual,
+    skid::kFlagSwitchDosingAuto,
+};
+
 // The frame of the clip that an animation shows, counted from 1.
 inline constexpr int kValveOffline = 1, kValveOpen = 2, kValveClosed = 3;
 inline constexpr int kPumpOffline = 4, kPumpRunning = 5, kPumpStopped = 6;
@@ -135,6 +165,9 @@ constexpr int ValvePipeY(Anim a) {
 // ---- Panels ----------------------------------------------------------------------------
 
 enum Equipment { kHeater, kAgitator, kCooler, kEquipmentCount };
+// The flag that switches each panel, indexed by Equipment.
+inline constexpr std::array<int, kEquipmentCount> kEquipmentFlags{
+    skid::kFlagHeater, skid::kFlagAgitator, skid::kFlagCooler};
 inline constexpr std::array<NamedRect, kEquipmentCount> kEquipment{{
     {"Heater", {408, 194, 30, 13}},
     {"Agitator", {514, 176, 22, 9}},
@@ -154,6 +187,12 @@ enum LevelSwitch {
     kLevelSwitchCount
 };
 inline constexpr int kLevelSwitchSize = 10;
+// The flag of each level switch ("0" = tripped), indexed by LevelSwitch.
+inline constexpr std::array<int, kLevelSwitchCount> kLevelSwitchFlags{
+    skid::kFlagWaterTankHigh,    skid::kFlagWaterTankLow, skid::kFlagH2o2BufferHigh,
+    skid::kFlagH2o2BufferLow,    skid::kFlagFaBufferHigh, skid::kFlagFaBufferLow,
+    skid::kFlagReactionHighHigh, skid::kFlagReactionHigh, skid::kFlagReactionLow,
+};
 inline constexpr std::array<NamedRect, kLevelSwitchCount> kLevelSwitches{{
     {"Wtank_HL", {3, 112, 10, 10}},
     {"Wtank_LL", {3, 184, 10, 10}},
@@ -170,6 +209,7 @@ inline constexpr std::array<NamedRect, kLevelSwitchCount> kLevelSwitches{{
 inline constexpr int kIndicatorCount = 17;
 struct IndicatorSpec {
     const char* name;
+    int flag;  // in the poll tick's status block F100..F121
     int left, top;
     const char* caption;  // beside the panel; for P105 on it
 };
@@ -177,23 +217,23 @@ inline constexpr Rect kAlarmLight{208, 24, 49, 17};
 inline constexpr int kIndicatorWidth = 17;
 inline constexpr int kIndicatorHeight = 16;
 inline constexpr std::array<IndicatorSpec, kIndicatorCount> kIndicators{{
-    {"P105", 208, 24, "ALARM"},
-    {"P106", 272, 8, "Liquid leak"},
-    {"P107", 272, 24, "LL reaction tank"},
-    {"P108", 272, 40, "LL water tank"},
-    {"P109", 272, 56, "LL FA buffer tank"},
-    {"P110", 272, 72, "LL H2O2 buffer tank"},
-    {"P111", 272, 96, "LP water supply system"},
-    {"P112", 272, 112, "Emergency stop"},
-    {"P113", 272, 128, "Circuit breakers"},
-    {"P114", 416, 8, "Temperatyre reaction tank to high"},
-    {"P115", 416, 24, "Temperatyre reaction tank to low"},
-    {"P116", 416, 40, "H2O2 temp. storage tank rise to fast"},
-    {"P117", 416, 56, "FA temp. storage tank rise to fast"},
-    {"P118", 416, 80, "Power fail, UPS backup active"},
-    {"P119", 416, 96, "Low battery PLC"},
-    {"P120", 416, 112, "No sewage flow"},
-    {"P121", 416, 128, "To high level in reaction tank"},
+    {"P105", skid::kFlagAlarmLight, 208, 24, "ALARM"},
+    {"P106", skid::kFlagAlarmLeak, 272, 8, "Liquid leak"},
+    {"P107", skid::kFlagAlarmReactionLow, 272, 24, "LL reaction tank"},
+    {"P108", skid::kFlagAlarmWaterTankLow, 272, 40, "LL water tank"},
+    {"P109", skid::kFlagAlarmFaBufferLow, 272, 56, "LL FA buffer tank"},
+    {"P110", skid::kFlagAlarmH2o2BufferLow, 272, 72, "LL H2O2 buffer tank"},
+    {"P111", skid::kFlagAlarmLowPressure, 272, 96, "LP water supply system"},
+    {"P112", skid::kFlagAlarmEmergencyStop, 272, 112, "Emergency stop"},
+    {"P113", skid::kFlagAlarmBreakers, 272, 128, "Circuit breakers"},
+    {"P114", skid::kFlagAlarmTempHigh, 416, 8, "Temperatyre reaction tank to high"},
+    {"P115", skid::kFlagAlarmTempLow, 416, 24, "Temperatyre reaction tank to low"},
+    {"P116", skid::kFlagAlarmH2o2TempRise, 416, 40, "H2O2 temp. storage tank rise to fast"},
+    {"P117", skid::kFlagAlarmFaTempRise, 416, 56, "FA temp. storage tank rise to fast"},
+    {"P118", skid::kFlagAlarmPowerFail, 416, 80, "Power fail, UPS backup active"},
+    {"P119", skid::kFlagAlarmLowBattery, 416, 96, "Low battery PLC"},
+    {"P120", skid::kFlagAlarmNoSewageFlow, 416, 112, "No sewage flow"},
+    {"P121", skid::kFlagAlarmReactionHigh, 416, 128, "To high level in reaction tank"},
 }};
 inline constexpr int kIndicatorCaptionGap = 24;  // caption left = panel left + 24
 

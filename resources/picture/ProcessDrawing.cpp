@@ -1,4 +1,4 @@
-#include "resources/picture/SkidDrawing.h"
+#include "resources/picture/ProcessDrawing.h"
 
 #include <QFont>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <QPolygonF>
 #include <initializer_list>
 
-#include "monitor/PictureLayout.h"
+#include "resources/picture/PictureLayout.h"
 
 namespace art {
 

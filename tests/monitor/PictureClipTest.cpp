@@ -8,11 +8,11 @@
 
 #include "config/DataDir.h"
 #include "monitor/AviClip.h"
-#include "monitor/PictureLayout.h"
 #include "monitor/PictureWidgets.h"
 #include "monitor/ProcessPicture.h"
 #include "resources/picture/AviWriter.h"
 #include "resources/picture/ClipFrames.h"
+#include "resources/picture/PictureLayout.h"
 
 using picture::AviClip;
 

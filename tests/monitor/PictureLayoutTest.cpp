@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "monitor/PictureLayout.h"
 #include "monitor/PictureWidgets.h"
 #include "monitor/ProcessPicture.h"
+#include "resources/picture/PictureLayout.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "softplc/SkidAddresses.h"
+#include "skid/SkidMap.h"
 #include "softplc/SkidProgram.h"
 #include "softplc/SkidRetentive.h"
 #include "softplc/SoftPlc.h"
 
 namespace {
 
-using namespace softplc::skid;
+using namespace skid;
 using softplc::SkidStart;
 
 // One skid on its soft PLC, with a clock the test moves.
