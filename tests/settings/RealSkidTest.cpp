@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include "plc/Connect.h"
@@ -11,6 +12,7 @@
 #include "settings/Instellingen.h"
 #include "settings/RadioGroup.h"
 #include "settings/SpinBox.h"
+#include "softplc/SkidRetentive.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -73,8 +75,12 @@ TEST_F(RealSkidTest, RunStopRestartClear) {
     form->RadioGroup1->setItemIndex(1);  // REGISTERS
     form->BtnClear->click();
     EXPECT_EQ(form->ControlResult, LINK_OK);
-    form->BtnLezenClick();
-    EXPECT_NE(form->E(205)->boxText(), "444");
+    // Cleared registers: from its next scan on the skid runs with its factory settings
+    // (R205 28.0 °C), and a read shows them; the read is repeated until that scan came.
+    const QString factorySetpoint =
+        QString::number(softplc::DefaultSettings()[skid::kSetTempSetpoint - 200]);
+    QTRY_COMPARE_WITH_TIMEOUT((form->BtnLezenClick(), form->E(205)->boxText()), factorySetpoint,
+                              2000);
 }
 
 }  // namespace

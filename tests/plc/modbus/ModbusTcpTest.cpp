@@ -183,7 +183,10 @@ TEST_F(TcpTest, AFrozenServerCostsOneTimeoutThenTheChannelIsClosed) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
-    RecordProperty("tick_ms", static_cast<int>(ms));  // for the record, not asserted
+    // One response timeout for the whole tick, not one per read: the first read waits it
+    // out, the others find the channel closed. The margin covers a busy machine.
+    EXPECT_GE(ms, 250);
+    EXPECT_LT(ms, 2 * 300);
     EXPECT_FALSE(IsOpen(handle));
     ::kill(server.pid(), SIGCONT);
 }
