@@ -2,17 +2,22 @@
 # Set-up of the Toravel station on Debian 12.
 #   ./build.sh run    install what is missing, build, start the station
 #   ./build.sh test   install what is missing, build, run every test
+#   ./build.sh sanitize  the Qt-free layers (skid map, soft PLC, Modbus core, toravel-plc)
+#                     and their tests built with AddressSanitizer and UBSan, and run
+# TORAVEL_WERROR=ON turns compiler warnings into errors (CI sets it).
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# What the build and the tests need. Qt Charts wants Qt's OpenGL module, which qt6-base-dev
+# only recommends; the fonts stand in for the station's Windows faces; clang and its
+# runtime build the fuzz targets with sanitizers.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev
   libmodbus-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth
 )
 
 install_missing() {
@@ -30,7 +35,8 @@ install_missing() {
 }
 
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTORAVEL_WERROR="${TORAVEL_WERROR:-OFF}" "$@"
   cmake --build build
 }
 
@@ -44,10 +50,20 @@ case "${1:-}" in
     install_missing
     build -DTORAVEL_BUILD_FUZZ=ON
     cd build
-    ctest --output-on-failure --timeout 600 -j2
+    # Open-ended fuzzing (label explore) is left out: it is run on purpose with ctest -L explore.
+    ctest --output-on-failure --timeout 600 -j2 -LE explore
+    ;;
+  sanitize)
+    install_missing
+    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORAVEL_BUILD_GUI=OFF \
+      -DTORAVEL_SANITIZE=ON -DTORAVEL_WERROR="${TORAVEL_WERROR:-OFF}"
+    cmake --build build-sanitize
+    cd build-sanitize
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --output-on-failure --timeout 600 -j2
     ;;
   *)
-    echo "usage: $0 run | test" >&2
+    echo "usage: $0 run | test | sanitize" >&2
     exit 2
     ;;
 esac

@@ -4,10 +4,12 @@
 # their folder ("plc/Link.h"), yet a lower layer that does not link a higher one cannot
 # reach its headers: softplc/ cannot include "plc/...", resources/ cannot include
 # "monitor/...".
+get_filename_component(TORAVEL_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+
 function(toravel_expose_headers target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${source_dir})
+  file(RELATIVE_PATH folder ${TORAVEL_SOURCE_ROOT} ${source_dir})
   set(root ${CMAKE_BINARY_DIR}/include/${target})
   # Headers removed from the list since the last configure must not linger.
   file(REMOVE_RECURSE ${root})
