@@ -14,6 +14,8 @@
 void InitApplication() {
     QApplication::setApplicationName("Toravel");
     QApplication::setApplicationDisplayName("Skid Morvandel DB");
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName("org.toravel.Toravel");
     config::InstallFontSubstitutes();
     plc::RegisterModbusDrivers();
     QApplication::setFont(config::PixelFont("MS Sans Serif", 11));
