@@ -62,7 +62,7 @@ case "${1:-}" in
     cmake --build build-package
     (cd build-package && cpack -G DEB)
     deb=$(ls -t build-package/toravel_*.deb | head -n 1)
-    lintian --fail-on error --info "$deb"
+    lintian --fail-on error --display-info "$deb"
     echo "Built $deb"
     ;;
   *)

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -115,6 +116,28 @@ TEST_F(Installation, PlcServerAnswersHelp) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.startsWith("Usage: toravel-plc")) << r.out.toStdString();
+}
+
+// The service unit runs the installed toravel-plc and passes systemd's own check, its
+// manual page reference included.
+TEST_F(Installation, ServiceUnitPassesSystemdsCheck) {
+    const QString unit = path("lib/systemd/system/toravel-plc.service");
+    QFile file(unit);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("\nExecStart=" + path("bin/toravel-plc") + " "))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\nEnvironmentFile=-" + path("etc/default/toravel-plc") + "\n"))
+        << text.toStdString();
+
+    const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
+    if (analyze.isEmpty()) GTEST_SKIP() << "systemd-analyze is not installed";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MANPATH", path("share/man") + ":");
+    const Ran r = RunProgram(analyze, {"verify", unit}, env, 30000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.trimmed(), "") << r.err.toStdString();
 }
 
 // The picture's animations as a station shows them with the clip (frame 1 after loading,
