@@ -13,6 +13,8 @@ const QColor kSteel("#3D4A56");
 const QColor kTankWall("#DCE3EA");
 const QColor kWater("#2E7DCB");
 const QColor kWaterTop("#6FB0EE");
+const QColor kBuffer("#23A58F");
+const QColor kBufferTop("#5FCDB9");
 const QColor kPump("#E69A2E");
 const QColor kFrame("#56626E");
 
@@ -30,21 +32,25 @@ std::vector<IconShape> IconShapes() {
     const QColor none;
     return {
         // Skid frame: a base beam on two feet.
-        {IconShape::Rect, 20, 204, 216, 20, 5, kFrame, kSteel, 6},
-        {IconShape::Rect, 32, 224, 24, 16, 3, kSteel, none, 0},
-        {IconShape::Rect, 200, 224, 24, 16, 3, kSteel, none, 0},
-        // Outlet pipe from the tank to the pump, and the pump's riser.
-        {IconShape::Rect, 140, 164, 56, 16, 0, kSteel, none, 0},
-        {IconShape::Rect, 200, 64, 16, 90, 0, kSteel, none, 0},
-        {IconShape::Rect, 176, 56, 40, 16, 4, kSteel, none, 0},
-        // The tank: wall, liquid, the liquid's surface.
-        {IconShape::Rect, 36, 28, 116, 170, 18, kTankWall, none, 0},
-        {IconShape::Rect, 36, 96, 116, 102, 18, kWater, none, 0},
-        {IconShape::Rect, 36, 96, 116, 18, 0, kWaterTop, none, 0},
-        {IconShape::Rect, 36, 28, 116, 170, 18, Qt::transparent, kSteel, 8},
+        {IconShape::Rect, 16, 206, 224, 20, 5, kFrame, kSteel, 6},
+        {IconShape::Rect, 28, 226, 24, 14, 3, kSteel, none, 0},
+        {IconShape::Rect, 204, 226, 24, 14, 3, kSteel, none, 0},
+        // Pipes: storage tank to pump, pump up to the buffer tank.
+        {IconShape::Rect, 128, 176, 60, 14, 0, kSteel, none, 0},
+        {IconShape::Rect, 199, 140, 14, 24, 0, kSteel, none, 0},
+        // The storage tank: wall, liquid, the liquid's surface, outline.
+        {IconShape::Rect, 28, 28, 104, 172, 18, kTankWall, none, 0},
+        {IconShape::Rect, 28, 96, 104, 104, 18, kWater, none, 0},
+        {IconShape::Rect, 28, 96, 104, 18, 0, kWaterTop, none, 0},
+        {IconShape::Rect, 28, 28, 104, 172, 18, Qt::transparent, kSteel, 8},
+        // The buffer tank.
+        {IconShape::Rect, 164, 52, 84, 92, 12, kTankWall, none, 0},
+        {IconShape::Rect, 164, 100, 84, 44, 12, kBuffer, none, 0},
+        {IconShape::Rect, 164, 100, 84, 12, 0, kBufferTop, none, 0},
+        {IconShape::Rect, 164, 52, 84, 92, 12, Qt::transparent, kSteel, 7},
         // The pump.
-        {IconShape::Circle, 208, 172, 26, 0, 0, kPump, kSteel, 7},
-        {IconShape::Circle, 208, 172, 8, 0, 0, kSteel, none, 0},
+        {IconShape::Circle, 206, 182, 22, 0, 0, kPump, kSteel, 7},
+        {IconShape::Circle, 206, 182, 7, 0, 0, kSteel, none, 0},
     };
 }
 
