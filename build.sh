@@ -4,6 +4,7 @@
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh sanitize  the Qt-free layers (skid map, soft PLC, Modbus core, toravel-plc)
 #                     and their tests built with AddressSanitizer and UBSan, and run
+#   ./build.sh package  build the Debian package in build-package/ and check it with lintian
 # TORAVEL_WERROR=ON turns compiler warnings into errors (CI sets it).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,9 +21,13 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
 )
 
+# Only for ./build.sh package: dpkg-shlibdeps computes the package's Depends, lintian
+# checks the result.
+PACKAGE_TOOLS=(dpkg-dev fakeroot lintian)
+
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -42,19 +47,19 @@ build() {
 
 case "${1:-}" in
   run)
-    install_missing
+    install_missing "${PACKAGES[@]}"
     build
     exec ./build/app/toravel
     ;;
   test)
-    install_missing
+    install_missing "${PACKAGES[@]}"
     build -DTORAVEL_BUILD_FUZZ=ON
     cd build
     # Open-ended fuzzing (label explore) is left out: it is run on purpose with ctest -L explore.
     ctest --output-on-failure --timeout 600 -j2 -LE explore
     ;;
   sanitize)
-    install_missing
+    install_missing "${PACKAGES[@]}"
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORAVEL_BUILD_GUI=OFF \
       -DTORAVEL_SANITIZE=ON -DTORAVEL_WERROR="${TORAVEL_WERROR:-OFF}"
     cmake --build build-sanitize
@@ -62,8 +67,22 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --output-on-failure --timeout 600 -j2
     ;;
+  package)
+    install_missing "${PACKAGES[@]}" "${PACKAGE_TOOLS[@]}"
+    # The distribution's hardening flags (PIE, RELRO, fortified functions, ...).
+    # CMake reads CFLAGS, CXXFLAGS and LDFLAGS only, so the preprocessor's go with them.
+    eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+    export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+    cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_INSTALL_PREFIX=/usr -DTORAVEL_BUILD_TESTS=OFF -DTORAVEL_BUILD_BENCH=OFF
+    cmake --build build-package
+    (cd build-package && cpack -G DEB)
+    deb=$(ls -t build-package/toravel_*.deb | head -n 1)
+    lintian --fail-on error --display-info "$deb"
+    echo "Built $deb"
+    ;;
   *)
-    echo "usage: $0 run | test | sanitize" >&2
+    echo "usage: $0 run | test | sanitize | package" >&2
     exit 2
     ;;
 esac

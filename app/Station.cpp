@@ -1,6 +1,9 @@
 #include "app/Station.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 
 #include "config/Fonts.h"
 #include "info/Info.h"
@@ -11,9 +14,30 @@
 #include "settings/Instellingen.h"
 #include "simulation/Sim.h"
 
+namespace {
+
+constexpr const char* kDesktopId = "org.toravel.Toravel";
+
+// The icon sizes installed beside the program (<prefix>/share/icons/hicolor), for the title
+// bar and the task bar. Null when the program runs from the build tree.
+QIcon InstalledIcon() {
+    QIcon icon;
+    const QDir hicolor(QCoreApplication::applicationDirPath() + "/../share/icons/hicolor");
+    for (const QString& size : hicolor.entryList({"*x*"}, QDir::Dirs)) {
+        const QString png = hicolor.filePath(size + "/apps/" + kDesktopId + ".png");
+        if (QFileInfo::exists(png)) icon.addFile(png);
+    }
+    return icon;
+}
+
+}  // namespace
+
 void InitApplication() {
     QApplication::setApplicationName("Toravel");
     QApplication::setApplicationDisplayName("Skid Morvandel DB");
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(kDesktopId);
+    if (const QIcon icon = InstalledIcon(); !icon.isNull()) QApplication::setWindowIcon(icon);
     config::InstallFontSubstitutes();
     plc::RegisterModbusDrivers();
     QApplication::setFont(config::PixelFont("MS Sans Serif", 11));

@@ -1,13 +1,16 @@
 // Toravel: operator and simulation station for the Morvandel wastewater-treatment skid.
 #include <QApplication>
 
+#include "app/PictureGrab.h"
 #include "app/Station.h"
 #include "monitor/Hoofd.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     InitApplication();
+    ArmPictureGrab();
     Station station;
     station.HoofdForm->show();
+    GrabPictureIfAsked(*station.HoofdForm);
     return app.exec();
 }

@@ -192,7 +192,10 @@ void THoofdForm::FormClose() {
     {
         config::RegistryIni toravel(config::kToravelKey);
         int left = registryValuesRead_;
-        if (left-- > 0) toravel.writeString("Dir", "CommonDir", CommonDir);
+        // A CommonDir the station worked out itself (the clip's folder beside the program)
+        // is not stored: stored, it would pin the clip to this place after the program moves.
+        if (left-- > 0 && toravel.valueExists("Dir", "CommonDir"))
+            toravel.writeString("Dir", "CommonDir", CommonDir);
         if (left-- > 0) toravel.writeString("Dir", "DataDir", DataDir);
         for (int i = 0; i < kEventTextCount && left-- > 0; ++i)
             toravel.writeString("Events", EventValueName(i), EventTexts[static_cast<size_t>(i)]);

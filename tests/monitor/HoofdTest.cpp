@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTimer>
+#include <optional>
 
+#include "config/DataDir.h"
 #include "config/RegistryIni.h"
 #include "monitor/Hoofd.h"
 #include "monitor/Tabel.h"
@@ -160,12 +162,49 @@ TEST_F(HoofdTest, FirstRunCreatesTheKeysAndCloseWritesAllValues) {
     f->FormClose();
     QSettings ini(IniPath(config::kToravelKey), QSettings::IniFormat);
     EXPECT_EQ(ini.childGroups(), QStringList({"Dir", "Events"}));
-    EXPECT_EQ(ini.allKeys().size(), 52);
+    // All but CommonDir: the clip's folder beside the program is worked out at each start.
+    EXPECT_EQ(ini.allKeys().size(), 51);
+    EXPECT_FALSE(ini.contains("Dir/CommonDir"));
     EXPECT_EQ(ini.value("Events/EventTxt37").toString(), "Reserve ");
     EXPECT_EQ(ini.value("Events/EventTxt4").toString(), "Power fail");
     EXPECT_EQ(ini.value("Dir/DataDir").toString(), "C:\\Skid\\");
     QSettings zuv(IniPath(config::kZuvKey), QSettings::IniFormat);
     EXPECT_TRUE(zuv.allKeys().isEmpty());
+}
+
+// A stored CommonDir is the operator's and stays as stored, even where it names the folder
+// the station would have found itself; a missing one stays missing, so a moved or newly
+// installed program finds its clip beside itself.
+TEST_F(HoofdTest, CommonDirIsWrittenBackOnlyWhenItWasStored) {
+    const QString computed = config::DefaultCommonDir();
+    const struct {
+        const char* name;
+        std::optional<QString> stored;
+        bool clipFound;
+    } cases[] = {
+        {"none stored", std::nullopt, true},
+        {"stored as computed", computed, true},
+        {"stored elsewhere", QString("C:\\Program Files\\Common Files\\Skid\\"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::ClearConfig();
+        if (c.stored)
+            config::RegistryIni(config::kToravelKey).writeString("Dir", "CommonDir", *c.stored);
+        if (!c.clipFound)
+            testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
+        auto f = create();
+        EXPECT_EQ(f->CommonDir, c.stored.value_or(computed));
+        EXPECT_EQ(testenv::TakeShownMessages(),
+                  c.clipFound ? QStringList() : QStringList({"Cannot open AVI"}));
+        f->FormClose();
+        config::RegistryIni key(config::kToravelKey);
+        EXPECT_EQ(key.valueExists("Dir", "CommonDir"), c.stored.has_value());
+        if (c.stored) {
+            EXPECT_EQ(key.readStringOr("Dir", "CommonDir", ""), *c.stored);
+        }
+        EXPECT_EQ(key.readStringOr("Dir", "DataDir", ""), "C:\\Skid\\");
+    }
 }
 
 TEST_F(HoofdTest, LongAndCommaEventTextsRoundTrip) {
