@@ -56,6 +56,7 @@ enum Exception : uint8_t {
     kIllegalValue = 3,
     kDeviceFailure = 4,
     kDeviceBusy = 6,
+    kGatewayTargetFailed = 11,  // the addressed unit did not answer
 };
 
 }  // namespace plc::modbus

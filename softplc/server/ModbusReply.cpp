@@ -45,6 +45,34 @@ constexpr uint32_t kRegisterWords = 2 * PlcMemory::kRegisters;
 
 }  // namespace
 
+std::string MapClash(const ServerMap& map) {
+    constexpr uint64_t kSpace = 0x10000;
+    const auto range = [](uint64_t first, uint64_t count) {
+        return std::to_string(first) + ".." + std::to_string(first + count - 1);
+    };
+    if (map.flagBase + uint64_t{PlcMemory::kFlags} > kSpace)
+        return "--flag-base " + std::to_string(map.flagBase) + ": flags F0..F" +
+               std::to_string(PlcMemory::kFlags - 1) + " would need coils " +
+               range(map.flagBase, PlcMemory::kFlags) + ", past 65535";
+    if (map.registerBase + uint64_t{kRegisterWords} > kSpace)
+        return "--register-base " + std::to_string(map.registerBase) + ": registers R0..R" +
+               std::to_string(PlcMemory::kRegisters - 1) + " would need holding registers " +
+               range(map.registerBase, kRegisterWords) + ", past 65535";
+    if (map.controlBase + uint64_t{kCommandBlockWords} > kSpace)
+        return "--control-base " + std::to_string(map.controlBase) +
+               ": the command block would need holding registers " +
+               range(map.controlBase, kCommandBlockWords) + ", past 65535";
+    if (map.controlBase < uint64_t{map.registerBase} + kRegisterWords &&
+        map.registerBase < uint64_t{map.controlBase} + kCommandBlockWords)
+        return "--control-base " + std::to_string(map.controlBase) +
+               ": the command block (holding registers " +
+               range(map.controlBase, kCommandBlockWords) + ") overlaps the registers R0..R" +
+               std::to_string(PlcMemory::kRegisters - 1) + " (holding registers " +
+               range(map.registerBase, kRegisterWords) + " with --register-base " +
+               std::to_string(map.registerBase) + ")";
+    return {};
+}
+
 std::vector<uint8_t> ModbusSlave::replyPdu(const uint8_t* pdu, size_t size) {
     if (!pdu || size == 0) return ExceptionReply(0, kIllegalFunction);
     switch (pdu[0]) {
@@ -253,6 +281,24 @@ uint8_t ModbusSlave::runCommand(uint16_t code, uint16_t argument) {
         default:
             return kIllegalValue;
     }
+}
+
+std::vector<uint8_t> TcpException(const uint8_t* adu, size_t size, uint8_t code) {
+    if (!adu || size < 8) return {};
+    std::vector<uint8_t> out(adu, adu + 4);  // transaction id, protocol id
+    Put16(out, 3);
+    out.push_back(adu[6]);
+    out.push_back(static_cast<uint8_t>(adu[7] | 0x80));
+    out.push_back(code);
+    return out;
+}
+
+std::vector<uint8_t> TcpReply(ModbusSlave& slave, int unit, const uint8_t* adu, size_t size) {
+    if (!adu || size < 8 || adu[7] >= 0x80) return {};
+    const uint8_t to = adu[6];
+    if (unit != 0 && to != unit && to != 0 && to != 0xFF)
+        return TcpException(adu, size, kGatewayTargetFailed);
+    return slave.replyAdu(adu, size);
 }
 
 void MbapFramer::append(const uint8_t* data, size_t size) {

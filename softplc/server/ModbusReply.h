@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "plc/modbus/ModbusMap.h"
@@ -20,6 +21,10 @@ struct ServerMap {
     uint32_t controlBase = plc::modbus::kDefaultControlBase;
     bool lowWordFirst = false;
 };
+
+// Why the map cannot be served: a block that runs past address 65535, or the command
+// block lying on the registers (both are holding registers). Empty when the map is sound.
+std::string MapClash(const ServerMap& map);
 
 class ModbusSlave {
   public:
@@ -49,6 +54,18 @@ class ModbusSlave {
     ServerMap map_;
     uint16_t argument_ = 0;  // the command block's argument word
 };
+
+// toravel-plc's answer to one Modbus TCP frame (checked by MbapFramer). unit 0 answers
+// every unit id; otherwise a request for another unit than unit, 0 or 255 (the ids
+// that address the server itself) gets exception 11, "no answer from the target", as a
+// gateway gives for a device it does not reach. Empty when the connection must be
+// closed: a function code of 128 or more is no request, and a reply to it could not be
+// told apart from an exception.
+std::vector<uint8_t> TcpReply(ModbusSlave& slave, int unit, const uint8_t* adu, size_t size);
+
+// The exception reply to a request frame (TCP: MBAP header and PDU), carrying the
+// request's transaction and unit id.
+std::vector<uint8_t> TcpException(const uint8_t* adu, size_t size, uint8_t code);
 
 // Cuts one connection's byte stream into Modbus TCP frames. A partial frame stays
 // buffered until the rest arrives.

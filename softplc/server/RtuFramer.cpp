@@ -135,20 +135,36 @@ bool RtuFramer::next(std::vector<uint8_t>& frame, int64_t nowUs) {
     return false;
 }
 
+namespace {
+
+std::vector<uint8_t> WithCrc(std::vector<uint8_t> out) {
+    const uint16_t crc = RtuCrc(out.data(), out.size());
+    out.push_back(static_cast<uint8_t>(crc & 0xFF));
+    out.push_back(static_cast<uint8_t>(crc >> 8));
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> RtuException(const std::vector<uint8_t>& frame, uint8_t code) {
+    if (frame.size() < 2) return {};
+    return WithCrc({frame[0], static_cast<uint8_t>(frame[1] | 0x80), code});
+}
+
 std::vector<uint8_t> RtuReply(ModbusSlave& slave, uint8_t unit, const std::vector<uint8_t>& frame) {
     if (frame.size() < 2) return {};
     const uint8_t to = frame[0];
     if (to != unit && to != 0) return {};  // another station's conversation on the line
+    // No master sends a function code of 128 or more; an answer to it would read as an
+    // exception, so it is ignored like noise.
+    if (frame[1] >= 0x80) return {};
     std::vector<uint8_t> pdu = slave.replyPdu(frame.data() + 1, frame.size() - 1);
     if (to == 0) return {};
     std::vector<uint8_t> out;
     out.reserve(pdu.size() + 3);
     out.push_back(unit);
     out.insert(out.end(), pdu.begin(), pdu.end());
-    const uint16_t crc = RtuCrc(out.data(), out.size());
-    out.push_back(static_cast<uint8_t>(crc & 0xFF));
-    out.push_back(static_cast<uint8_t>(crc >> 8));
-    return out;
+    return WithCrc(std::move(out));
 }
 
 }  // namespace softplc::server

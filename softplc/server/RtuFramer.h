@@ -56,8 +56,11 @@ class RtuFramer {
 
 // toravel-plc's answer to one RTU request frame (unit id and PDU, CRC checked) as it goes
 // on the line: unit, response PDU, CRC. Empty when no answer is due: the frame is for
-// another unit on the line, or it is a broadcast (unit 0), which is carried out but
-// never answered.
+// another unit on the line, it is a broadcast (unit 0), which is carried out but
+// never answered, or its function code is 128 or more, which no master sends.
 std::vector<uint8_t> RtuReply(ModbusSlave& slave, uint8_t unit, const std::vector<uint8_t>& frame);
+
+// The exception reply to a request frame (unit id and PDU) as it goes on the line.
+std::vector<uint8_t> RtuException(const std::vector<uint8_t>& frame, uint8_t code);
 
 }  // namespace softplc::server

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,11 @@ bool ServerProcess::launch(std::vector<std::string> args, std::string* error, in
     }
     if (pid_ == 0) {
         ::dup2(out[1], STDOUT_FILENO);
+        if (openFilesLimit_ > 0) {
+            const rlimit limit{static_cast<rlim_t>(openFilesLimit_),
+                               static_cast<rlim_t>(openFilesLimit_)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }

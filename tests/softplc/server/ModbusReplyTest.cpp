@@ -3,6 +3,7 @@
 
 #include "softplc/SoftPlc.h"
 #include "softplc/server/ModbusReply.h"
+#include "softplc/server/RtuFramer.h"
 
 namespace {
 
@@ -185,6 +186,42 @@ TEST_F(ReplyTest, FrameRepliesCarryTransactionAndUnit) {
     const Bytes request{0xBE, 0xEF, 0, 0, 0, 6, 0x11, 0x03, 0, 20, 0, 2};
     EXPECT_EQ(slave.replyAdu(request.data(), request.size()),
               (Bytes{0xBE, 0xEF, 0, 0, 0, 7, 0x11, 0x03, 4, 0, 0, 0, 6}));
+}
+
+TEST_F(ReplyTest, UnitIdsOverTcpAndFunctionCodesOfExceptions) {
+    const auto request = [](uint8_t unit, uint8_t function) {
+        return Bytes{0, 9, 0, 0, 0, 6, unit, function, 0, 20, 0, 2};
+    };
+    const Bytes r10{0, 9, 0, 0, 0, 7, 0, 0x03, 4, 0, 0, 0, 6};
+    const auto answer = [&](uint8_t unit) {
+        Bytes a = r10;
+        a[6] = unit;
+        return a;
+    };
+    const auto noTarget = [](uint8_t unit) { return Bytes{0, 9, 0, 0, 0, 3, unit, 0x83, 11}; };
+    const struct {
+        const char* what;
+        int serverUnit;  // --unit, 0 when not given
+        Bytes request;
+        Bytes reply;  // empty: the connection is closed
+    } cases[] = {
+        {"without --unit every unit is answered", 0, request(17, 3), answer(17)},
+        {"the unit given", 5, request(5, 3), answer(5)},
+        {"unit 0 addresses the server itself", 5, request(0, 3), answer(0)},
+        {"unit 255 addresses the server itself", 5, request(255, 3), answer(255)},
+        {"another unit: no answer from the target", 5, request(6, 3), noTarget(6)},
+        {"function code 0x83 closes", 0, request(1, 0x83), {}},
+        {"function code 0xFF closes", 5, request(5, 0xFF), {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            softplc::server::TcpReply(slave, c.serverUnit, c.request.data(), c.request.size()),
+            c.reply)
+            << c.what;
+    }
+    // On a serial line a function code of 128 or more is ignored like noise.
+    EXPECT_TRUE(softplc::server::RtuReply(slave, 1, {1, 0x83, 0, 20, 0, 2}).empty());
+    EXPECT_FALSE(softplc::server::RtuReply(slave, 1, {1, 0x03, 0, 20, 0, 2}).empty());
 }
 
 }  // namespace

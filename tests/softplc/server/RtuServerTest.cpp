@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "softplc/server/RtuFramer.h"
 #include "softplc/server/ServerProcess.h"
@@ -155,6 +156,15 @@ TEST_F(RtuServerTest, AnUnknownFunctionGetsAnExceptionAfterTheSilence) {
     setR11(12);
     send(ReadR11());
     EXPECT_EQ(receive(9), R11Is(12));
+}
+
+TEST_F(RtuServerTest, AFunctionCodeOf128OrMoreIsIgnored) {
+    setR11(13);
+    send(Rtu({1, 0x83, 0x00, 22}));
+    // After the silence that ends it, the next request is the next one answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    send(ReadR11());
+    EXPECT_EQ(receive(9), R11Is(13));
 }
 
 TEST_F(RtuServerTest, StopsCleanlyOnSigterm) {
