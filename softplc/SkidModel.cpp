@@ -79,9 +79,7 @@ void SkidModel::reset(uint64_t seed, SkidStart start, double setpointC) {
 
 void SkidModel::followClock(double clockSeconds) {
     const double timeOfDay = std::fmod(std::fmod(clockSeconds, kDayS) + kDayS, kDayS);
-    double apart = std::fabs(timeOfDay - clockS_);
-    apart = std::min(apart, kDayS - apart);  // 23:59:59.5 and 00:00:00 are close
-    if (apart > 1.0) clockS_ = timeOfDay;
+    if (std::fabs(timeOfDay - clockS_) > 1.0) clockS_ = timeOfDay;
 }
 
 void SkidModel::step(double dtS, const SkidDrive& drive, bool holdSimulated) {
