@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plc/modbus/ModbusMap.h"
+#include "modbus/ModbusMap.h"
 #include "softplc/PlcDevice.h"
 
 namespace softplc::server {
@@ -18,7 +18,7 @@ namespace softplc::server {
 struct ServerMap {
     uint32_t flagBase = 0;
     uint32_t registerBase = 0;
-    uint32_t controlBase = plc::modbus::kDefaultControlBase;
+    uint32_t controlBase = modbus::kDefaultControlBase;
     bool lowWordFirst = false;
 };
 
@@ -35,7 +35,7 @@ class ModbusSlave {
 
     // Answers one complete Modbus TCP frame (MBAP header and PDU) with the response frame,
     // carrying the same transaction id and unit id. The header must already have been
-    // checked by MbapFramer.
+    // checked by modbus::MbapFramer.
     std::vector<uint8_t> replyAdu(const uint8_t* adu, size_t size);
 
   private:
@@ -55,7 +55,7 @@ class ModbusSlave {
     uint16_t argument_ = 0;  // the command block's argument word
 };
 
-// toravel-plc's answer to one Modbus TCP frame (checked by MbapFramer). unit 0 answers
+// toravel-plc's answer to one Modbus TCP frame (checked by modbus::MbapFramer). unit 0 answers
 // every unit id; otherwise a request for another unit than unit, 0 or 255 (the ids
 // that address the server itself) gets exception 11, "no answer from the target", as a
 // gateway gives for a device it does not reach. Empty when the connection must be
@@ -67,21 +67,13 @@ std::vector<uint8_t> TcpReply(ModbusSlave& slave, int unit, const uint8_t* adu, 
 // request's transaction and unit id.
 std::vector<uint8_t> TcpException(const uint8_t* adu, size_t size, uint8_t code);
 
-// Cuts one connection's byte stream into Modbus TCP frames. A partial frame stays
-// buffered until the rest arrives.
-class MbapFramer {
-  public:
-    enum class Next { NeedMore, Frame, Broken };
+// toravel-plc's answer to one RTU request frame (unit id and PDU, CRC checked) as it goes
+// on the line: unit, response PDU, CRC. Empty when no answer is due: the frame is for
+// another unit on the line, it is a broadcast (unit 0), which is carried out but
+// never answered, or its function code is 128 or more, which no master sends.
+std::vector<uint8_t> RtuReply(ModbusSlave& slave, uint8_t unit, const std::vector<uint8_t>& frame);
 
-    void append(const uint8_t* data, size_t size);
-    // Takes the next complete frame into frame. Broken: the bytes cannot be a Modbus TCP
-    // header (protocol id not 0, length outside 2..254); the connection must be dropped.
-    Next next(std::vector<uint8_t>& frame);
-    size_t buffered() const { return buffer_.size() - start_; }
-
-  private:
-    std::vector<uint8_t> buffer_;
-    size_t start_ = 0;
-};
+// The exception reply to an RTU request frame (unit id and PDU) as it goes on the line.
+std::vector<uint8_t> RtuException(const std::vector<uint8_t>& frame, uint8_t code);
 
 }  // namespace softplc::server

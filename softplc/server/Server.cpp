@@ -51,8 +51,7 @@ timespec TimespecOf(Clock::duration d) {
 }
 
 bool WritesRegisters(uint8_t function) {
-    return function == plc::modbus::kWriteSingleRegister ||
-           function == plc::modbus::kWriteMultipleRegisters;
+    return function == modbus::kWriteSingleRegister || function == modbus::kWriteMultipleRegisters;
 }
 
 }  // namespace
@@ -61,8 +60,8 @@ Server::Server(SoftPlc& plc, ServerOptions options)
     : plc_(plc),
       options_(std::move(options)),
       slave_(plc, options_.map),
-      serialIn_(RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
-                             options_.serial.parity != 'N', options_.serial.stopBits)) {}
+      serialIn_(modbus::RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
+                                     options_.serial.parity != 'N', options_.serial.stopBits)) {}
 
 Server::~Server() {
     for (Client& c : clients_) ::close(c.fd);
@@ -267,10 +266,10 @@ bool Server::readClient(Client& client, Clock::time_point now) {
     client.in.append(buffer, static_cast<size_t>(n));
     std::vector<uint8_t> frame;
     for (;;) {
-        const MbapFramer::Next next = client.in.next(frame);
-        if (next == MbapFramer::Next::NeedMore) break;
+        const modbus::MbapFramer::Next next = client.in.next(frame);
+        if (next == modbus::MbapFramer::Next::NeedMore) break;
         std::vector<uint8_t> reply;
-        if (next == MbapFramer::Next::Frame)
+        if (next == modbus::MbapFramer::Next::Frame)
             reply = TcpReply(slave_, options_.tcpUnit, frame.data(), frame.size());
         if (reply.empty()) {
             // A broken header or no request at all: the replies before it still go out.
@@ -279,9 +278,8 @@ bool Server::readClient(Client& client, Clock::time_point now) {
         }
         const uint64_t waitFor = settingsSaveFor(frame[7]);
         client.out.add(std::move(reply), waitFor,
-                       waitFor
-                           ? TcpException(frame.data(), frame.size(), plc::modbus::kDeviceFailure)
-                           : std::vector<uint8_t>{});
+                       waitFor ? TcpException(frame.data(), frame.size(), modbus::kDeviceFailure)
+                               : std::vector<uint8_t>{});
         client.lastRequest = now;
     }
     return flushClient(client);
@@ -363,7 +361,7 @@ bool Server::readSerial(int64_t nowUs) {
     // Frames are cut after every read, so the framer never holds more than a frame and a
     // read's worth of bytes. False when the line failed.
     for (int reads = 0; reads < 16 && serialFd_ >= 0; ++reads) {
-        uint8_t buffer[kMaxRtuFrame];
+        uint8_t buffer[modbus::kMaxRtuFrame];
         const ssize_t n = ::read(serialFd_, buffer, sizeof buffer);
         // A raw terminal without a minimum count says "nothing more" with 0, not EAGAIN.
         if (n == 0) return true;
@@ -385,7 +383,7 @@ void Server::answerFrames(int64_t nowUs) {
         if (reply.empty() || serialFd_ < 0) continue;
         serialOut_.add(
             std::move(reply), waitFor,
-            waitFor ? RtuException(frame, plc::modbus::kDeviceFailure) : std::vector<uint8_t>{});
+            waitFor ? RtuException(frame, modbus::kDeviceFailure) : std::vector<uint8_t>{});
         answered = true;
     }
     if (answered && serialOut_.size() && !flushSerial()) closeSerial("failed");
@@ -411,8 +409,9 @@ void Server::closeSerial(const char* why) {
     ::close(serialFd_);
     serialFd_ = -1;
     serialOut_.clear();
-    serialIn_ = RtuFramer(RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
-                                       options_.serial.parity != 'N', options_.serial.stopBits));
+    serialIn_ = modbus::RtuFramer(
+        modbus::RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
+                             options_.serial.parity != 'N', options_.serial.stopBits));
     reopenAt_ = Clock::now() + 1s;
 }
 

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "modbus/MbapFramer.h"
+#include "modbus/RtuFramer.h"
 #include "softplc/SoftPlc.h"
 #include "softplc/server/ModbusReply.h"
 #include "softplc/server/ReplyQueue.h"
-#include "softplc/server/RtuFramer.h"
 #include "softplc/server/SerialLine.h"
 #include "softplc/server/StateWriter.h"
 
@@ -60,7 +61,7 @@ class Server {
   private:
     struct Client {
         int fd = -1;
-        MbapFramer in;
+        modbus::MbapFramer in;
         ReplyQueue out;
         Clock::time_point lastRequest;
     };
@@ -97,7 +98,7 @@ class Server {
     std::vector<Client> clients_;
     int serialFd_ = -1;
     Clock::time_point reopenAt_{};  // a hung-up line is tried again from then on
-    RtuFramer serialIn_;
+    modbus::RtuFramer serialIn_;
     ReplyQueue serialOut_;
     std::unique_ptr<StateWriter> state_;
 };

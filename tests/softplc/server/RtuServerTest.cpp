@@ -15,22 +15,18 @@
 #include <filesystem>
 #include <thread>
 
-#include "softplc/server/RtuFramer.h"
+#include "modbus/Crc16.h"
 #include "softplc/server/ServerProcess.h"
 
 namespace {
 
-using softplc::server::RtuCrc;
 using softplc::server::ServerProcess;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kWaitMs = 5000;  // bound of every wait for the server
 
 Bytes Rtu(Bytes frame) {
-    const uint16_t crc = RtuCrc(frame.data(), frame.size());
-    frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<uint8_t>(crc >> 8));
-    return frame;
+    return modbus::WithCrc(std::move(frame));
 }
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
