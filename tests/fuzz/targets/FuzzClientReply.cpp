@@ -1,8 +1,9 @@
 // The station's check of a PLC's reply against arbitrary bytes: whatever comes back, the
 // check accepts only a reply that answers the request exactly, and never reads past it.
 // Half the inputs get a sound frame around them (Modbus TCP header, or RTU unit and CRC),
-// so the checks behind the framing are reached too; the registers of an accepted read
-// go through the word split and join, which must give back what came in.
+// so the checks behind the framing are reached too. The reply's bytes, and the registers
+// of an accepted read, go through the word join and split, which must give back what
+// came in.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                              : std::vector<uint8_t>(data + 5, data + size);
     const ReplyCheck check = CheckReply(request, transport, tid, kUnit,
                                         reply.empty() ? nullptr : reply.data(), reply.size());
+    // Any four bytes are a register's two words on the wire.
+    CheckWordsRoundTrip(reply, lowWordFirst);
     switch (check.verdict) {
         case ReplyCheck::Verdict::Answer:
             if (check.data.size() != dataBytes) std::abort();
