@@ -123,6 +123,7 @@ void BM_PollRate_BesideSettingsWriter(benchmark::State& state) {
 // Time from SIGTERM to the server's exit while clients pipeline requests without waiting.
 void BM_StopUnderLoad(benchmark::State& state) {
     const std::string path = StateDir() + "/stop.state";
+    double longestMs = 0;
     for (auto _ : state) {
         ServerProcess server;
         std::string error;
@@ -159,9 +160,12 @@ void BM_StopUnderLoad(benchmark::State& state) {
         const Clock::time_point ended = Clock::now();
         stop = true;
         for (std::thread& t : clients) t.join();
-        state.SetIterationTime(std::chrono::duration<double>(ended - sent).count());
+        const double took = std::chrono::duration<double>(ended - sent).count();
+        longestMs = std::max(longestMs, took * 1000);
+        state.SetIterationTime(took);
         if (!WIFEXITED(status)) state.SkipWithError("the server did not exit by itself");
     }
+    state.counters["longest_ms"] = longestMs;
 }
 
 BENCHMARK(BM_PollRate_Alone)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(3);
