@@ -138,6 +138,7 @@ uint64_t Server::settingsSaveFor(uint8_t function) {
 
 void Server::releaseSaved() {
     if (!state_) return;
+    state_->takeNotice();
     const StateWriter::Progress p = state_->progress();
     for (Client& c : clients_) {
         if (c.out.held()) c.out.release(p.saved, p.failed);

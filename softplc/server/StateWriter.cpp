@@ -64,9 +64,12 @@ uint64_t StateWriter::latest() const {
     return newestGen_;
 }
 
-StateWriter::Progress StateWriter::progress() {
+void StateWriter::takeNotice() {
     uint64_t count = 0;
     if (notifyFd_ >= 0) (void)!::read(notifyFd_, &count, sizeof count);
+}
+
+StateWriter::Progress StateWriter::progress() const {
     std::lock_guard lock(mutex_);
     return {savedGen_, failedGen_};
 }

@@ -35,8 +35,10 @@ class StateWriter {
     // Starts the writer thread; false with *error when its descriptor cannot be made.
     bool start(std::string* error);
 
-    // Readable when a write ended, well or not; progress() clears it.
+    // Readable when a write ended, well or not, until takeNotice().
     int notifyFd() const { return notifyFd_; }
+    // Clears notifyFd; the progress read after it includes every write it told of.
+    void takeNotice();
 
     // Hands over the settings if they differ from the last ones handed over. The
     // generation that holds them (the last one when nothing changed).
@@ -48,7 +50,7 @@ class StateWriter {
         uint64_t saved = 0;   // every generation up to this one is on disk
         uint64_t failed = 0;  // the newest generation whose write failed
     };
-    Progress progress();
+    Progress progress() const;
 
     // At stop: one more attempt at once if the newest settings are not on disk yet, then
     // the thread ends. True when the newest settings are on disk.

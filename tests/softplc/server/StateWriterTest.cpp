@@ -67,6 +67,7 @@ StateWriter::Progress WaitFor(StateWriter& writer, Done done) {
     for (int i = 0; i < 500 && !done(p); ++i) {
         pollfd fd{writer.notifyFd(), POLLIN, 0};
         ::poll(&fd, 1, 20);
+        writer.takeNotice();
         p = writer.progress();
     }
     return p;
@@ -92,8 +93,16 @@ TEST(StateWriterTest, WritesOnlyChangesAndGroupsThoseMadeDuringAWrite) {
     const auto p = WaitFor(writer, [](auto p) { return p.saved == 3; });
     EXPECT_EQ(p.saved, 3u);
     EXPECT_EQ(p.failed, 0u);
+    // Looking at the progress leaves the notice for the loop that polls it.
+    writer.submit(With(5));
+    pollfd fd{writer.notifyFd(), POLLIN, 0};
+    for (int i = 0; i < 500 && ::poll(&fd, 1, 20) == 0;) ++i;
+    EXPECT_EQ(writer.progress().saved, 4u);
+    EXPECT_EQ(::poll(&fd, 1, 0), 1);
+    writer.takeNotice();
+    EXPECT_EQ(::poll(&fd, 1, 0), 0);
     EXPECT_TRUE(writer.finish());
-    EXPECT_EQ(disk.written, (std::vector<int32_t>{2, 4}));
+    EXPECT_EQ(disk.written, (std::vector<int32_t>{2, 4, 5}));
 }
 
 TEST(StateWriterTest, AFailedWriteIsReportedRetriedAndTriedOnceMoreAtTheStop) {
