@@ -52,11 +52,6 @@ Bytes R11Is(int32_t value) {
 }
 const Bytes kWriteEcho = Rtu({1, 0x10, 0x00, 22, 0x00, 2});
 
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 class RtuServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -82,9 +77,11 @@ class RtuServerTest : public ::testing::Test {
     // The next size bytes from the line, or fewer if they do not come within kWaitMs.
     Bytes receive(size_t size) {
         Bytes got;
-        const int64_t deadline = NowMs() + kWaitMs;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         while (got.size() < size) {
-            const int64_t left = deadline - NowMs();
+            const int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     deadline - std::chrono::steady_clock::now())
+                                     .count();
             if (left <= 0) break;
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
