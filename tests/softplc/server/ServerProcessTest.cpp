@@ -1,6 +1,7 @@
 // toravel-plc as a process, against clients that misbehave: each must cost only itself.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,36 +226,50 @@ TEST_F(ServerTest, StopsOnASignalWhileClientsKeepItBusy) {
 }
 
 TEST_F(ServerTest, OutOfDescriptorsConnectionsAreRefusedWithoutSpinning) {
-    server.setOpenFilesLimit(24);
-    start({"--max-clients", "100"});
-    Bytes reply;
-    int served = 0, refused = 0;
-    for (int n = 0; n < 40; ++n) {
-        const int fd = connect();
-        ASSERT_GE(fd, 0);
-        const Got got = Ask(fd, ReadR10(static_cast<uint16_t>(n)), reply);
-        ASSERT_NE(got, Got::Timeout) << "connection " << n << " neither served nor refused";
-        (got == Got::Bytes ? served : refused)++;
+    // The open-files limit is low from the start (the server serves fewer clients at
+    // once), or it is lowered under the running server (accept runs out of descriptors).
+    for (const bool lowered : {false, true}) {
+        SCOPED_TRACE(lowered ? "limit lowered while running" : "limit low from the start");
+        server.setOpenFilesLimit(lowered ? 0 : 24);
+        start({"--max-clients", "100"});
+        if (lowered) {
+            const rlimit limit{24, 24};
+            ASSERT_EQ(::prlimit(server.pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+        }
+        Bytes reply;
+        int served = 0, refused = 0;
+        for (int n = 0; n < 40; ++n) {
+            const int fd = connect();
+            ASSERT_GE(fd, 0);
+            const Got got = Ask(fd, ReadR10(static_cast<uint16_t>(n)), reply);
+            ASSERT_NE(got, Got::Timeout) << "connection " << n << " neither served nor refused";
+            (got == Got::Bytes ? served : refused)++;
+        }
+        EXPECT_GT(served, 0);
+        EXPECT_GT(refused, 0);
+        // With connections refused and others open, the server waits instead of spinning.
+        const auto cpu = [&] {
+            std::ifstream stat("/proc/" + std::to_string(server.pid()) + "/stat");
+            std::string field;
+            for (int i = 0; i < 13; ++i) stat >> field;
+            long user = 0, system = 0;
+            stat >> user >> system;
+            return user + system;
+        };
+        for (int n = 0; n < 10; ++n) connect();
+        const long before = cpu();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_LT(cpu() - before, ::sysconf(_SC_CLK_TCK) / 2) << "clock ticks of CPU in one second";
+        if (!lowered) {
+            // Room is kept for the state file.
+            ASSERT_EQ(Ask(fds.front(), WriteR200(99, 4242), reply), Got::Bytes);
+            EXPECT_EQ(reply, WriteR200Echo(99));
+            EXPECT_EQ(FirstLine(dir.path + "/plc.state"), "R200=4242");
+        }
+        for (int fd : fds) ::close(fd);
+        fds.clear();
+        server.stop(SIGTERM);
     }
-    EXPECT_GT(served, 0);
-    EXPECT_GT(refused, 0);
-    // With connections refused and others open, the server waits instead of spinning, and
-    // still keeps the settings.
-    const auto cpu = [&] {
-        std::ifstream stat("/proc/" + std::to_string(server.pid()) + "/stat");
-        std::string field;
-        for (int i = 0; i < 13; ++i) stat >> field;
-        long user = 0, system = 0;
-        stat >> user >> system;
-        return user + system;
-    };
-    for (int n = 0; n < 10; ++n) connect();
-    const long before = cpu();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_LT(cpu() - before, ::sysconf(_SC_CLK_TCK) / 2) << "clock ticks of CPU in one second";
-    ASSERT_EQ(Ask(fds.front(), WriteR200(99, 4242), reply), Got::Bytes);
-    EXPECT_EQ(reply, WriteR200Echo(99));
-    EXPECT_EQ(FirstLine(dir.path + "/plc.state"), "R200=4242");
 }
 
 TEST_F(ServerTest, AFunctionCodeOf128OrMoreClosesTheConnection) {
