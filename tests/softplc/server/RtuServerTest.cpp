@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "modbus/Crc16.h"
@@ -158,6 +159,21 @@ TEST_F(RtuServerTest, AFunctionCodeOf128OrMoreIsIgnored) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     send(ReadR11());
     EXPECT_EQ(receive(9), R11Is(13));
+}
+
+TEST_F(RtuServerTest, ASettingIsOnDiskWhenItsWriteIsAnswered) {
+    // R200 = 400 + n, holding registers 400 and 401; the read of R11 behind it waits too.
+    for (uint8_t n = 1; n <= 10; ++n) {
+        send(
+            Cat({Rtu({1, 0x10, 0x01, 0x90, 0x00, 2, 4, 0, 0, 0x01, static_cast<uint8_t>(0x90 + n)}),
+                 ReadR11()}));
+        ASSERT_EQ(receive(8), Rtu({1, 0x10, 0x01, 0x90, 0x00, 2}));
+        std::ifstream file(dir_ + "/plc.state");
+        std::string first;
+        std::getline(file, first);
+        EXPECT_EQ(first, "R200=" + std::to_string(400 + n));
+        EXPECT_EQ(receive(9).size(), 9u);
+    }
 }
 
 TEST_F(RtuServerTest, StopsCleanlyOnSigterm) {

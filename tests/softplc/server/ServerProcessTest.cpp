@@ -272,10 +272,15 @@ TEST_F(ServerTest, OutOfDescriptorsConnectionsAreRefusedWithoutSpinning) {
     }
 }
 
-TEST_F(ServerTest, AFunctionCodeOf128OrMoreClosesTheConnection) {
-    start();
+TEST_F(ServerTest, UnitIdsAndFunctionCodesOf128OrMore) {
+    start({"--unit", "5"});
     const int fd = connect();
     Bytes reply;
+    ASSERT_EQ(Ask(fd, Frame(7, {0x03, 0x00, 20, 0x00, 2}, 6), reply), Got::Bytes);
+    EXPECT_EQ(reply, Frame(7, {0x83, 11}, 6));
+    ASSERT_EQ(Ask(fd, Frame(8, {0x03, 0x00, 20, 0x00, 2}, 5), reply), Got::Bytes);
+    EXPECT_EQ(reply.size(), 13u);
+    // A function code of 128 or more closes the connection.
     ASSERT_EQ(Ask(fd, ReadR10(1), reply), Got::Bytes);
     ASSERT_TRUE(SendAll(fd, Frame(2, {0x83, 0x00, 20, 0x00, 2})));
     EXPECT_EQ(RecvExactly(fd, 1, reply, kWaitMs), Got::Closed);
