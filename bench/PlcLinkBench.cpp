@@ -7,12 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "plc/ChannelSetup.h"
 #include "plc/Link.h"
@@ -152,28 +154,31 @@ BENCHMARK(BM_ServerBlockReads)
     ->Threads(16);
 BENCHMARK(BM_PollTick_WhileAnotherDribbles)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps the time per iteration of every benchmark (the median when repeated) to print
-// the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps the time per iteration of every run of every benchmark, to print each one's median
+// and spread, and the ratios of medians, at the end.
+class SpreadReporter : public benchmark::ConsoleReporter {
   public:
-    std::map<std::string, double> microseconds;
+    std::map<std::string, std::vector<double>> microseconds;
     void ReportRuns(const std::vector<Run>& runs) override {
+        // Each run is kept; only the aggregates (mean, median, spread) are shown.
+        std::vector<Run> aggregates;
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                microseconds[name] = run.GetAdjustedRealTime();
-                medians_[name] = true;
-            } else if (run.run_type == Run::RT_Iteration && !medians_[name]) {
-                microseconds[name] = run.GetAdjustedRealTime();
-            }
+            if (run.run_type == Run::RT_Aggregate) aggregates.push_back(run);
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            microseconds[run.run_name.str()].push_back(run.GetAdjustedRealTime());
         }
-        ConsoleReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(aggregates.empty() ? runs : aggregates);
     }
-
-  private:
-    std::map<std::string, bool> medians_;
 };
+
+// The q-quantile of the values (0.5: the median), between neighbours.
+double Quantile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const double at = q * static_cast<double>(v.size() - 1);
+    const size_t i = static_cast<size_t>(at);
+    if (i + 1 >= v.size()) return v.back();
+    return v[i] + (v[i + 1] - v[i]) * (at - static_cast<double>(i));
+}
 
 }  // namespace
 
@@ -186,19 +191,36 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start toravel-plc: %s\n", error.c_str());
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // The ticks run interleaved in random order, many times over, so that a machine that
+    // speeds up or slows down touches each benchmark alike; flags given win over these.
+    std::vector<char*> args{argv[0]};
+    std::string defaults[] = {"--benchmark_enable_random_interleaving=true",
+                              "--benchmark_repetitions=30", "--benchmark_min_time=0.1"};
+    for (std::string& d : defaults) args.push_back(d.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    SpreadReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_server.stop(SIGTERM);
     std::filesystem::remove_all(dir);
 
     auto& us = reporter.microseconds;
+    std::printf("\nMedian and interquartile range over the runs (microseconds per iteration):\n");
+    for (const auto& [name, runs] : us) {
+        std::printf("%-58s %9.1f  (%.1f .. %.1f, %zu runs)\n", name.c_str(), Quantile(runs, 0.5),
+                    Quantile(runs, 0.25), Quantile(runs, 0.75), runs.size());
+    }
     const auto ratio = [&](const char* a, const char* b) {
-        if (us.count(a) && us.count(b) && us[b] > 0)
-            std::printf("%-58s %.2f\n", (std::string(a) + " / " + b).c_str(), us[a] / us[b]);
+        if (!us.count(a) || !us.count(b)) return;
+        const std::vector<double>&x = us[a], &y = us[b];
+        // The spread: the quartiles of one against the opposite quartiles of the other.
+        std::printf("%-58s %.2f  (%.2f .. %.2f)\n", (std::string(a) + " / " + b).c_str(),
+                    Quantile(x, 0.5) / Quantile(y, 0.5), Quantile(x, 0.25) / Quantile(y, 0.75),
+                    Quantile(x, 0.75) / Quantile(y, 0.25));
     };
-    std::printf("\nRatios of time per poll tick:\n");
+    std::printf("\nRatios of medians of the time per poll tick (spread):\n");
     ratio("BM_PollTick_Library/real_time", "BM_PollTick_RawLibmodbus/real_time");
     ratio("BM_PollTick_WhileAnotherDribbles/real_time", "BM_PollTick_Library/real_time");
     return 0;

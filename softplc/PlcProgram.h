@@ -16,6 +16,9 @@ class PlcProgram {
     virtual void coldStart(PlcMemory& memory) = 0;
     // Warm restart: the program carries on with what memory holds.
     virtual void warmStart(PlcMemory& memory) { (void)memory; }
+    // The PLC clock, in seconds since 1970 on the local wall clock, at the start of the
+    // pass that follows. A program whose process has a time of day takes it from here.
+    virtual void clockIs(double plcSeconds) { (void)plcSeconds; }
     // One pass of the program; elapsedMs is the time since the previous pass.
     virtual void scan(PlcMemory& memory, int64_t nowMs, int64_t elapsedMs) = 0;
     // The PLC was stopped: outputs go off.

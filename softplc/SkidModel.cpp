@@ -77,6 +77,11 @@ void SkidModel::reset(uint64_t seed, SkidStart start, double setpointC) {
     }
 }
 
+void SkidModel::followClock(double clockSeconds) {
+    const double timeOfDay = std::fmod(std::fmod(clockSeconds, kDayS) + kDayS, kDayS);
+    if (std::fabs(timeOfDay - clockS_) > 1.0) clockS_ = timeOfDay;
+}
+
 void SkidModel::step(double dtS, const SkidDrive& drive, bool holdSimulated) {
     if (!(dtS > 0)) return;
     // Sub-steps of at most a second keep the tanks and the heat balance stable even when

@@ -65,7 +65,8 @@ class SkidModel {
     static constexpr double kOutletLphFull = 60;  // reaction tank outlet, tank full
     static constexpr double kHeaterW = 6000;
     static constexpr double kCoolerW = 4000;
-    static constexpr double kStartClockS = 10 * 3600;  // a cold start begins at 10:00
+    // Without a clock to follow, a cold start begins at 10:00.
+    static constexpr double kStartClockS = 10 * 3600;
 
     void reset(uint64_t seed, SkidStart start, double setpointC);
     // Moves the plant on by dtS seconds. With holdSimulated the tanks and temperatures
@@ -96,6 +97,9 @@ class SkidModel {
 
     double ambientC() const;
     double clockS() const { return clockS_; }  // time of day of the skid's own day
+    // Puts the skid's day on a clock (seconds since 1970, local wall time) when it is more
+    // than a second away from it; between two calls the day runs on with step().
+    void followClock(double clockSeconds);
 
   private:
     void stepOnce(double dtS, const SkidDrive& drive, bool holdSimulated);

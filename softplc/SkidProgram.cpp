@@ -188,6 +188,10 @@ void SkidProgram::stopped(PlcMemory& memory) {
     h2o2Dosing_ = faDosing_ = h2o2Transfer_ = faTransfer_ = false;
 }
 
+void SkidProgram::clockIs(double plcSeconds) {
+    plant_.followClock(plcSeconds);
+}
+
 void SkidProgram::scan(PlcMemory& memory, int64_t, int64_t elapsedMs) {
     elapsedMs = std::max<int64_t>(elapsedMs, 0);
     memory.reg(kRegSkidNumber) = kSkidNumber;

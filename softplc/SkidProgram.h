@@ -21,6 +21,9 @@ class SkidProgram : public PlcProgram {
     void coldStart(PlcMemory& memory) override;
     void warmStart(PlcMemory& memory) override;
     void scan(PlcMemory& memory, int64_t nowMs, int64_t elapsedMs) override;
+    // The skid's day (sewage pattern, ambient temperature, history stamps) follows the
+    // PLC clock.
+    void clockIs(double plcSeconds) override;
     void stopped(PlcMemory& memory) override;
 
     const SkidModel& plant() const { return plant_; }

@@ -42,8 +42,12 @@ void SoftPlc::advanceTo(int64_t nowMs) {
     // caught up by at most ten minutes.
     constexpr int64_t kMaxCatchUpMs = 10 * 60 * 1000;
     if (nowMs - lastMs_ > kMaxCatchUpMs) lastMs_ = nowMs - kMaxCatchUpMs;
+    // The program's day runs on the PLC clock; scans that catch up are placed before now.
+    const int64_t clockNowS = wallClock_() + clockOffsetS_;
     while (lastMs_ < nowMs) {
         const int64_t step = std::min(kMaxScanMs, nowMs - lastMs_);
+        program_->clockIs(static_cast<double>(clockNowS) -
+                          static_cast<double>(nowMs - lastMs_) / 1000);
         lastMs_ += step;
         program_->scan(memory_, lastMs_, step);
     }

@@ -9,15 +9,32 @@
 #include <string>
 #include <vector>
 
+#include "modbus/Bytes.h"
+#include "modbus/ModbusFrames.h"
+#include "modbus/ModbusMap.h"
 #include "plc/ChannelSetup.h"
-#include "plc/modbus/ModbusFrames.h"
-#include "plc/modbus/ModbusMap.h"
 
 namespace plc {
 
 namespace {
 
-using namespace plc::modbus;
+using namespace ::modbus;
+
+// Result code of a Modbus exception code.
+LinkResult ResultFromException(uint8_t code) {
+    switch (code) {
+        case kIllegalFunction:
+            return LINK_ERR_MB_ILLEGAL_FUNCTION;
+        case kIllegalAddress:
+            return LINK_ERR_MB_ILLEGAL_ADDRESS;
+        case kIllegalValue:
+            return LINK_ERR_MB_ILLEGAL_VALUE;
+        case kDeviceFailure:
+            return LINK_ERR_MB_DEVICE_FAILURE;
+        default:
+            return LINK_ERR_MB_EXCEPTION;
+    }
+}
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -55,8 +72,7 @@ class ModbusLink : public PlcLink {
         if (result != LINK_OK) return result;
         for (int i = 0; i < count; ++i) {
             const uint8_t* p = &data[static_cast<size_t>(i) * 4];
-            const uint16_t words[2] = {static_cast<uint16_t>((p[0] << 8) | p[1]),
-                                       static_cast<uint16_t>((p[2] << 8) | p[3])};
+            const uint16_t words[2] = {Get16(p), Get16(p + 2)};
             out[i] = JoinRegister(words, lowWordFirst_);
         }
         return LINK_OK;
@@ -105,7 +121,7 @@ class ModbusLink : public PlcLink {
             data));
         if (result != LINK_OK) return result;
         int v[kClockWords];
-        for (int i = 0; i < kClockWords; ++i) v[i] = (data[i * 2] << 8) | data[i * 2 + 1];
+        for (int i = 0; i < kClockWords; ++i) v[i] = Get16(&data[static_cast<size_t>(i) * 2]);
         clock = {v[0], v[1], v[2], v[3], v[4], v[5]};
         return LINK_OK;
     }
@@ -231,10 +247,12 @@ class ModbusLink : public PlcLink {
         if (transport_ == Transport::Tcp && tcpBytesPending()) return fail(LINK_ERR_BAD_REPLY);
         ReplyCheck check = CheckReply(request, transport_, transactionId_, unit_, reply,
                                       static_cast<size_t>(size));
-        if (check.closeLink) return fail(check.result);
+        if (check.closeLink()) return fail(LINK_ERR_BAD_REPLY);
         lastException_ = check.exception;
         data = std::move(check.data);
-        return check.result;
+        return check.verdict == ReplyCheck::Verdict::Exception
+                   ? ResultFromException(check.exception)
+                   : LINK_OK;
     }
 
     ModbusPtr ctx_;

@@ -2,22 +2,15 @@
 
 #include <algorithm>
 
+#include "modbus/Bytes.h"
+#include "modbus/Crc16.h"
 #include "softplc/PlcMemory.h"
 
 namespace softplc::server {
 
 namespace {
 
-using namespace plc::modbus;
-
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
-void Put16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-}
+using namespace ::modbus;
 
 std::vector<uint8_t> ExceptionReply(uint8_t function, uint8_t code) {
     return {static_cast<uint8_t>(function | 0x80), code};
@@ -44,6 +37,34 @@ bool Inside(uint32_t address, uint32_t count, uint32_t base, uint32_t size) {
 constexpr uint32_t kRegisterWords = 2 * PlcMemory::kRegisters;
 
 }  // namespace
+
+std::string MapClash(const ServerMap& map) {
+    constexpr uint64_t kSpace = 0x10000;
+    const auto range = [](uint64_t first, uint64_t count) {
+        return std::to_string(first) + ".." + std::to_string(first + count - 1);
+    };
+    if (map.flagBase + uint64_t{PlcMemory::kFlags} > kSpace)
+        return "--flag-base " + std::to_string(map.flagBase) + ": flags F0..F" +
+               std::to_string(PlcMemory::kFlags - 1) + " would need coils " +
+               range(map.flagBase, PlcMemory::kFlags) + ", past 65535";
+    if (map.registerBase + uint64_t{kRegisterWords} > kSpace)
+        return "--register-base " + std::to_string(map.registerBase) + ": registers R0..R" +
+               std::to_string(PlcMemory::kRegisters - 1) + " would need holding registers " +
+               range(map.registerBase, kRegisterWords) + ", past 65535";
+    if (map.controlBase + uint64_t{kCommandBlockWords} > kSpace)
+        return "--control-base " + std::to_string(map.controlBase) +
+               ": the command block would need holding registers " +
+               range(map.controlBase, kCommandBlockWords) + ", past 65535";
+    if (map.controlBase < uint64_t{map.registerBase} + kRegisterWords &&
+        map.registerBase < uint64_t{map.controlBase} + kCommandBlockWords)
+        return "--control-base " + std::to_string(map.controlBase) +
+               ": the command block (holding registers " +
+               range(map.controlBase, kCommandBlockWords) + ") overlaps the registers R0..R" +
+               std::to_string(PlcMemory::kRegisters - 1) + " (holding registers " +
+               range(map.registerBase, kRegisterWords) + " with --register-base " +
+               std::to_string(map.registerBase) + ")";
+    return {};
+}
 
 std::vector<uint8_t> ModbusSlave::replyPdu(const uint8_t* pdu, size_t size) {
     if (!pdu || size == 0) return ExceptionReply(0, kIllegalFunction);
@@ -255,29 +276,43 @@ uint8_t ModbusSlave::runCommand(uint16_t code, uint16_t argument) {
     }
 }
 
-void MbapFramer::append(const uint8_t* data, size_t size) {
-    // Bytes already handed out are dropped before the buffer grows.
-    if (start_ > 0 && start_ == buffer_.size()) {
-        buffer_.clear();
-        start_ = 0;
-    } else if (start_ > 4096) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(start_));
-        start_ = 0;
-    }
-    buffer_.insert(buffer_.end(), data, data + size);
+std::vector<uint8_t> TcpException(const uint8_t* adu, size_t size, uint8_t code) {
+    if (!adu || size < 8) return {};
+    std::vector<uint8_t> out(adu, adu + 4);  // transaction id, protocol id
+    Put16(out, 3);
+    out.push_back(adu[6]);
+    out.push_back(static_cast<uint8_t>(adu[7] | 0x80));
+    out.push_back(code);
+    return out;
 }
 
-MbapFramer::Next MbapFramer::next(std::vector<uint8_t>& frame) {
-    const size_t have = buffer_.size() - start_;
-    if (have < 6) return Next::NeedMore;
-    const uint8_t* p = buffer_.data() + start_;
-    const uint16_t protocol = Get16(p + 2);
-    const uint16_t length = Get16(p + 4);  // unit id and PDU
-    if (protocol != 0 || length < 2 || length > kMaxPdu + 1) return Next::Broken;
-    if (have < 6u + length) return Next::NeedMore;
-    frame.assign(p, p + 6 + length);
-    start_ += 6u + length;
-    return Next::Frame;
+std::vector<uint8_t> TcpReply(ModbusSlave& slave, int unit, const uint8_t* adu, size_t size) {
+    if (!adu || size < 8 || adu[7] >= 0x80) return {};
+    const uint8_t to = adu[6];
+    if (unit != 0 && to != unit && to != 0 && to != 0xFF)
+        return TcpException(adu, size, kGatewayTargetFailed);
+    return slave.replyAdu(adu, size);
+}
+
+std::vector<uint8_t> RtuException(const std::vector<uint8_t>& frame, uint8_t code) {
+    if (frame.size() < 2) return {};
+    return WithCrc({frame[0], static_cast<uint8_t>(frame[1] | 0x80), code});
+}
+
+std::vector<uint8_t> RtuReply(ModbusSlave& slave, uint8_t unit, const std::vector<uint8_t>& frame) {
+    if (frame.size() < 2) return {};
+    const uint8_t to = frame[0];
+    if (to != unit && to != 0) return {};  // another station's conversation on the line
+    // No master sends a function code of 128 or more; an answer to it would read as an
+    // exception, so it is ignored like noise.
+    if (frame[1] >= 0x80) return {};
+    std::vector<uint8_t> pdu = slave.replyPdu(frame.data() + 1, frame.size() - 1);
+    if (to == 0) return {};
+    std::vector<uint8_t> out;
+    out.reserve(pdu.size() + 3);
+    out.push_back(unit);
+    out.insert(out.end(), pdu.begin(), pdu.end());
+    return WithCrc(std::move(out));
 }
 
 }  // namespace softplc::server

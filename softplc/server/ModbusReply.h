@@ -6,9 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "plc/modbus/ModbusMap.h"
+#include "modbus/ModbusMap.h"
 #include "softplc/PlcDevice.h"
 
 namespace softplc::server {
@@ -17,9 +18,13 @@ namespace softplc::server {
 struct ServerMap {
     uint32_t flagBase = 0;
     uint32_t registerBase = 0;
-    uint32_t controlBase = plc::modbus::kDefaultControlBase;
+    uint32_t controlBase = modbus::kDefaultControlBase;
     bool lowWordFirst = false;
 };
+
+// Why the map cannot be served: a block that runs past address 65535, or the command
+// block lying on the registers (both are holding registers). Empty when the map is sound.
+std::string MapClash(const ServerMap& map);
 
 class ModbusSlave {
   public:
@@ -30,7 +35,7 @@ class ModbusSlave {
 
     // Answers one complete Modbus TCP frame (MBAP header and PDU) with the response frame,
     // carrying the same transaction id and unit id. The header must already have been
-    // checked by MbapFramer.
+    // checked by modbus::MbapFramer.
     std::vector<uint8_t> replyAdu(const uint8_t* adu, size_t size);
 
   private:
@@ -50,21 +55,25 @@ class ModbusSlave {
     uint16_t argument_ = 0;  // the command block's argument word
 };
 
-// Cuts one connection's byte stream into Modbus TCP frames. A partial frame stays
-// buffered until the rest arrives.
-class MbapFramer {
-  public:
-    enum class Next { NeedMore, Frame, Broken };
+// toravel-plc's answer to one Modbus TCP frame (checked by modbus::MbapFramer). unit 0 answers
+// every unit id; otherwise a request for another unit than unit, 0 or 255 (the ids
+// that address the server itself) gets exception 11, "no answer from the target", as a
+// gateway gives for a device it does not reach. Empty when the connection must be
+// closed: a function code of 128 or more is no request, and a reply to it could not be
+// told apart from an exception.
+std::vector<uint8_t> TcpReply(ModbusSlave& slave, int unit, const uint8_t* adu, size_t size);
 
-    void append(const uint8_t* data, size_t size);
-    // Takes the next complete frame into frame. Broken: the bytes cannot be a Modbus TCP
-    // header (protocol id not 0, length outside 2..254); the connection must be dropped.
-    Next next(std::vector<uint8_t>& frame);
-    size_t buffered() const { return buffer_.size() - start_; }
+// The exception reply to a request frame (TCP: MBAP header and PDU), carrying the
+// request's transaction and unit id.
+std::vector<uint8_t> TcpException(const uint8_t* adu, size_t size, uint8_t code);
 
-  private:
-    std::vector<uint8_t> buffer_;
-    size_t start_ = 0;
-};
+// toravel-plc's answer to one RTU request frame (unit id and PDU, CRC checked) as it goes
+// on the line: unit, response PDU, CRC. Empty when no answer is due: the frame is for
+// another unit on the line, it is a broadcast (unit 0), which is carried out but
+// never answered, or its function code is 128 or more, which no master sends.
+std::vector<uint8_t> RtuReply(ModbusSlave& slave, uint8_t unit, const std::vector<uint8_t>& frame);
+
+// The exception reply to an RTU request frame (unit id and PDU) as it goes on the line.
+std::vector<uint8_t> RtuException(const std::vector<uint8_t>& frame, uint8_t code);
 
 }  // namespace softplc::server

@@ -37,7 +37,8 @@ std::string UsageText() {
            "  --parity N|E|O        serial: parity none, even or odd (default E)\n"
            "  --data-bits N         serial: 7 or 8 (default 8)\n"
            "  --stop-bits N         serial: 1 or 2 (default 1)\n"
-           "  --unit N              serial: slave address answered, 1..247 (default 1)\n"
+           "  --unit N              unit id answered, 1..247 (serial default 1;\n"
+           "                        over TCP every unit unless given)\n"
            "  --low-word-first      send the low word of each register first\n"
            "  --flag-base N         coil of flag F0 (default 0)\n"
            "  --register-base N     holding register of R0's high word (default 0)\n"
@@ -46,8 +47,11 @@ std::string UsageText() {
            "\n"
            "Flag F n is coil flag-base + n, register R n holding registers register-base\n"
            "+ 2n and + 2n + 1, the command block eight holding registers from control-base.\n"
-           "On a serial line, requests for other units are ignored and broadcasts (unit 0)\n"
-           "are carried out without an answer.\n"
+           "Over TCP with --unit, requests for units other than N, 0 and 255 get exception\n"
+           "11 (no answer from the unit). On a serial line, requests for other units are\n"
+           "ignored and broadcasts (unit 0) are carried out without an answer.\n"
+           "A request with a function code of 128 or more closes a TCP connection and is\n"
+           "ignored on a serial line.\n"
            "Stops cleanly on SIGINT or SIGTERM.\n";
 }
 
@@ -103,16 +107,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             }
             cl.server.serial.parity = static_cast<char>(p[0] & ~0x20);
             serialOption = arg;
-        } else if (arg == "--baud" || arg == "--data-bits" || arg == "--stop-bits" ||
-                   arg == "--unit") {
+        } else if (arg == "--unit") {
+            const char* v = value();
+            if (!v) return cl;
+            if (!ToInt(v, 1, 247, cl.server.serial.unit)) {
+                cl.error = "bad value for --unit: " + std::string(v);
+                return cl;
+            }
+            cl.server.tcpUnit = cl.server.serial.unit;
+        } else if (arg == "--baud" || arg == "--data-bits" || arg == "--stop-bits") {
             const char* v = value();
             if (!v) return cl;
             SerialSettings& serial = cl.server.serial;
             const bool ok = arg == "--baud" ? ToInt(v, 1, 4000000, serial.baud) &&
                                                   SerialBaudSupported(serial.baud)
                             : arg == "--data-bits" ? ToInt(v, 7, 8, serial.dataBits)
-                            : arg == "--stop-bits" ? ToInt(v, 1, 2, serial.stopBits)
-                                                   : ToInt(v, 1, 247, serial.unit);
+                                                   : ToInt(v, 1, 2, serial.stopBits);
             if (!ok) {
                 cl.error = "bad value for " + std::string(arg) + ": " + v;
                 return cl;
@@ -157,6 +167,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cl.error = serialOption + " needs --rtu DEVICE";
     else if (!cl.server.serial.device.empty() && !tcpOption.empty())
         cl.error = tcpOption + " does not apply to --rtu";
+    if (cl.error.empty()) cl.error = MapClash(cl.server.map);
     return cl;
 }
 

@@ -1,15 +1,16 @@
 #include "softplc/server/Server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -17,33 +18,55 @@ namespace softplc::server {
 
 namespace {
 
+using namespace std::chrono_literals;
+using Clock = Server::Clock;
+
 // A client that does not read its replies stops being read once this much is waiting.
 constexpr size_t kMaxPendingOutput = 64 * 1024;
+// ... and once this many replies wait for the disk.
+constexpr size_t kMaxHeldReplies = 256;
 // The soft PLC's program is scanned at least this often, with or without clients.
-constexpr int kTickMs = 100;
+constexpr auto kTick = 100ms;
+// Out of descriptors with no spare one left: the listener rests this long.
+constexpr auto kListenPause = 100ms;
+// Descriptors the server keeps for itself beside its clients: standard streams, listener,
+// spare, stop signal, state writer, the state file and its folder while written, margin.
+constexpr int64_t kOwnDescriptors = 16;
+// The stop signal is looked at after this many clients served in one pass as well, so a
+// pass over many busy clients cannot delay a stop.
+constexpr size_t kClientsPerStopCheck = 32;
+
+int64_t MicrosecondsOf(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+bool StopSignalled(int stopFd) {
+    pollfd p{stopFd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+timespec TimespecOf(Clock::duration d) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(d, {})).count();
+    return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
+bool WritesRegisters(uint8_t function) {
+    return function == modbus::kWriteSingleRegister || function == modbus::kWriteMultipleRegisters;
+}
 
 }  // namespace
-
-int64_t MonotonicMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int64_t MonotonicUs() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 Server::Server(SoftPlc& plc, ServerOptions options)
     : plc_(plc),
       options_(std::move(options)),
       slave_(plc, options_.map),
-      serialIn_(RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
-                             options_.serial.parity != 'N', options_.serial.stopBits)) {}
+      serialIn_(modbus::RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
+                                     options_.serial.parity != 'N', options_.serial.stopBits)) {}
 
 Server::~Server() {
     for (Client& c : clients_) ::close(c.fd);
     if (listenFd_ >= 0) ::close(listenFd_);
+    if (spareFd_ >= 0) ::close(spareFd_);
     if (serialFd_ >= 0) ::close(serialFd_);
 }
 
@@ -72,56 +95,134 @@ bool Server::listen(std::string* error) {
     socklen_t len = sizeof addr;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
+    spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // Each client takes a descriptor; those the server needs for itself (the state file
+    // above all) must stay free, so the clients served at once stay within the limit.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        const auto room = static_cast<int64_t>(files.rlim_cur) - kOwnDescriptors;
+        if (options_.maxClients > room) {
+            options_.maxClients = static_cast<int>(std::max<int64_t>(room, 1));
+            std::fprintf(stderr,
+                         "toravel-plc: the open-files limit (%lld) leaves room for %d clients "
+                         "at once\n",
+                         static_cast<long long>(files.rlim_cur), options_.maxClients);
+        }
+    }
     return true;
 }
 
-void Server::run(const volatile sig_atomic_t& stopRequested, const sigset_t* waitMask) {
-    if (!options_.serial.device.empty()) {
-        runSerial(stopRequested, waitMask);
-        return;
+bool Server::keepState(bool damaged, std::string* error) {
+    if (options_.statePath.empty()) return true;
+    state_ =
+        std::make_unique<StateWriter>(options_.statePath, SaveRetentive(plc_.memory()), damaged);
+    return state_->start(error);
+}
+
+bool Server::finishState() {
+    if (!state_) return true;
+    state_->submit(SaveRetentive(plc_.memory()));
+    return state_->finish();
+}
+
+uint64_t Server::settingsSaveFor(uint8_t function) {
+    if (!state_) return 0;
+    const uint64_t before = state_->latest();
+    const uint64_t gen = state_->submit(SaveRetentive(plc_.memory()));
+    if (gen != before) return gen;  // this request changed the settings
+    // A register write that repeats settings still on their way to disk is acknowledged
+    // with them, not before.
+    if (WritesRegisters(function) && state_->progress().saved < gen) return gen;
+    return 0;
+}
+
+void Server::releaseSaved() {
+    if (!state_) return;
+    state_->takeNotice();
+    const StateWriter::Progress p = state_->progress();
+    for (Client& c : clients_) {
+        if (c.out.held()) c.out.release(p.saved, p.failed);
     }
+    if (serialOut_.held()) serialOut_.release(p.saved, p.failed);
+}
+
+void Server::advancePlc() {
+    plc_.advanceTo(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count());
+    // Settings changed other than by a request (a command's clear or cold restart is one)
+    // go to disk as well.
+    if (state_) state_->submit(SaveRetentive(plc_.memory()));
+}
+
+void Server::run(int stopFd) {
+    if (!options_.serial.device.empty()) {
+        runSerial(stopFd);
+    } else {
+        runTcp(stopFd);
+    }
+}
+
+void Server::runTcp(int stopFd) {
+    // fds: the stop signal, the state writer, the listener, then one per client.
+    constexpr size_t kFirstClient = 3;
     std::vector<pollfd> fds;
-    while (!stopRequested) {
+    for (;;) {
+        const Clock::time_point before = Clock::now();
         fds.clear();
-        fds.push_back({listenFd_, POLLIN, 0});
+        fds.push_back({stopFd, POLLIN, 0});
+        fds.push_back({state_ ? state_->notifyFd() : -1, POLLIN, 0});
+        fds.push_back({before >= listenPausedUntil_ ? listenFd_ : -1, POLLIN, 0});
         for (const Client& c : clients_) {
             short events = 0;
-            if (c.out.size() - c.outStart < kMaxPendingOutput) events |= POLLIN;
-            if (c.outStart < c.out.size()) events |= POLLOUT;
+            if (c.out.size() < kMaxPendingOutput && c.out.held() < kMaxHeldReplies)
+                events |= POLLIN;
+            if (c.out.size()) events |= POLLOUT;
             fds.push_back({c.fd, events, 0});
         }
-        const timespec tick{0, kTickMs * 1000000L};
-        const int ready = ::ppoll(fds.data(), fds.size(), &tick, waitMask);
+        const timespec tick = TimespecOf(kTick);
+        const int ready = ::ppoll(fds.data(), fds.size(), &tick, nullptr);
         if (ready < 0 && errno != EINTR) {
             std::perror("toravel-plc: poll");
             break;
         }
-        const int64_t now = MonotonicMs();
-        plc_.advanceTo(now);
+        if (ready > 0 && fds[0].revents) break;
+        const Clock::time_point now = Clock::now();
+        advancePlc();
         if (ready > 0) {
+            if (fds[1].revents) releaseSaved();
             // Clients first, by index from the back, so dropping one keeps the others'
             // places in fds.
+            size_t served = 0;
             for (size_t i = clients_.size(); i-- > 0;) {
-                const short revents = fds[i + 1].revents;
+                const short revents = fds[i + kFirstClient].revents;
                 if (!revents) continue;
+                if (++served % kClientsPerStopCheck == 0 && StopSignalled(stopFd)) return;
                 bool keep = true;
                 if (revents & (POLLIN | POLLHUP | POLLERR)) keep = readClient(clients_[i], now);
                 if (keep && (revents & POLLOUT)) keep = flushClient(clients_[i]);
                 if (!keep) dropClient(i);
             }
-            if (fds[0].revents & POLLIN) acceptClients(now);
+            if (fds[2].revents & POLLIN) acceptClients(now);
         }
+        const auto idle = std::chrono::milliseconds(options_.idleTimeoutMs);
         for (size_t i = clients_.size(); i-- > 0;) {
-            if (now - clients_[i].lastRequestMs > options_.idleTimeoutMs) dropClient(i);
+            if (now - clients_[i].lastRequest > idle) dropClient(i);
         }
-        saveStateIfChanged();
     }
 }
 
-void Server::acceptClients(int64_t nowMs) {
+void Server::acceptClients(Clock::time_point now) {
     for (;;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;  // EAGAIN, or a connection that went away before accept
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE) {
+                refuseWaiting();
+            } else if (errno == ENOBUFS || errno == ENOMEM) {
+                listenPausedUntil_ = now + kListenPause;
+            }
+            return;  // EAGAIN, or a connection that went away before accept
+        }
         if (clients_.size() >= static_cast<size_t>(options_.maxClients)) {
             // Closed at once, so the station sees the refusal instead of waiting.
             ::close(fd);
@@ -131,12 +232,34 @@ void Server::acceptClients(int64_t nowMs) {
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         Client c;
         c.fd = fd;
-        c.lastRequestMs = nowMs;
+        c.lastRequest = now;
         clients_.push_back(std::move(c));
     }
 }
 
-bool Server::readClient(Client& client, int64_t nowMs) {
+void Server::refuseWaiting() {
+    // The spare descriptor makes room to take each waiting connection and close it, so
+    // the station sees a refusal and the listener does not stay ready for nothing.
+    int refused = 0;
+    while (spareFd_ >= 0) {
+        ::close(spareFd_);
+        spareFd_ = -1;
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            ++refused;
+        }
+        spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) break;
+    }
+    if (refused)
+        std::fprintf(stderr, "toravel-plc: out of file descriptors; %d connection%s refused\n",
+                     refused, refused == 1 ? "" : "s");
+    // Without a spare one the listener rests a while instead of waking the loop at once.
+    if (spareFd_ < 0) listenPausedUntil_ = Clock::now() + kListenPause;
+}
+
+bool Server::readClient(Client& client, Clock::time_point now) {
     uint8_t buffer[4096];
     const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
     if (n == 0) return false;
@@ -144,37 +267,36 @@ bool Server::readClient(Client& client, int64_t nowMs) {
     client.in.append(buffer, static_cast<size_t>(n));
     std::vector<uint8_t> frame;
     for (;;) {
-        const MbapFramer::Next next = client.in.next(frame);
-        if (next == MbapFramer::Next::NeedMore) break;
-        if (next == MbapFramer::Next::Broken) {
-            // Replies to the requests before the broken header still go out.
+        const modbus::MbapFramer::Next next = client.in.next(frame);
+        if (next == modbus::MbapFramer::Next::NeedMore) break;
+        std::vector<uint8_t> reply;
+        if (next == modbus::MbapFramer::Next::Frame)
+            reply = TcpReply(slave_, options_.tcpUnit, frame.data(), frame.size());
+        if (reply.empty()) {
+            // A broken header or no request at all: the replies before it still go out.
             flushClient(client);
             return false;
         }
-        const std::vector<uint8_t> reply = slave_.replyAdu(frame.data(), frame.size());
-        if (client.outStart == client.out.size()) {
-            client.out.clear();
-            client.outStart = 0;
-        }
-        client.out.insert(client.out.end(), reply.begin(), reply.end());
-        client.lastRequestMs = nowMs;
+        const uint64_t waitFor = settingsSaveFor(frame[7]);
+        client.out.add(std::move(reply), waitFor,
+                       waitFor ? TcpException(frame.data(), frame.size(), modbus::kDeviceFailure)
+                               : std::vector<uint8_t>{});
+        client.lastRequest = now;
     }
     return flushClient(client);
 }
 
 bool Server::flushClient(Client& client) {
-    while (client.outStart < client.out.size()) {
-        const ssize_t n = ::send(client.fd, client.out.data() + client.outStart,
-                                 client.out.size() - client.outStart, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (client.out.size()) {
+        const ssize_t n =
+            ::send(client.fd, client.out.data(), client.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            client.outStart += static_cast<size_t>(n);
+            client.out.sent(static_cast<size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
-    client.out.clear();
-    client.outStart = 0;
     return true;
 }
 
@@ -188,35 +310,44 @@ bool Server::openSerial(std::string* error) {
     return serialFd_ >= 0;
 }
 
-void Server::runSerial(const volatile sig_atomic_t& stopRequested, const sigset_t* waitMask) {
-    while (!stopRequested) {
-        int64_t nowUs = MonotonicUs();
-        int64_t waitUs = int64_t{kTickMs} * 1000;
+void Server::runSerial(int stopFd) {
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        auto wait = std::chrono::duration_cast<Clock::duration>(kTick);
         const int64_t silenceAt = serialIn_.silenceDeadlineUs();
-        if (silenceAt >= 0) waitUs = std::clamp<int64_t>(silenceAt - nowUs, 0, waitUs);
-        pollfd p{serialFd_, 0, 0};
-        if (serialOut_.size() - serialOutStart_ < kMaxPendingOutput) p.events |= POLLIN;
-        if (serialOutStart_ < serialOut_.size()) p.events |= POLLOUT;
-        const timespec wait{static_cast<time_t>(waitUs / 1000000),
-                            static_cast<long>(waitUs % 1000000) * 1000};
+        if (silenceAt >= 0)
+            wait = std::clamp<Clock::duration>(
+                std::chrono::microseconds(silenceAt - MicrosecondsOf(now)), {}, wait);
         // A hung-up line is not polled (it would report its hang-up on every pass).
-        const int ready = ::ppoll(&p, serialFd_ >= 0 ? 1 : 0, &wait, waitMask);
+        pollfd fds[3] = {
+            {stopFd, POLLIN, 0}, {state_ ? state_->notifyFd() : -1, POLLIN, 0}, {serialFd_, 0, 0}};
+        pollfd& p = fds[2];
+        if (serialOut_.size() < kMaxPendingOutput && serialOut_.held() < kMaxHeldReplies)
+            p.events |= POLLIN;
+        if (serialOut_.size()) p.events |= POLLOUT;
+        const timespec waitTs = TimespecOf(wait);
+        const int ready = ::ppoll(fds, 3, &waitTs, nullptr);
         if (ready < 0 && errno != EINTR) {
             std::perror("toravel-plc: poll");
             break;
         }
-        nowUs = MonotonicUs();
-        const int64_t nowMs = nowUs / 1000;
-        plc_.advanceTo(MonotonicMs());
-        if (serialFd_ < 0 && nowMs >= reopenAtMs_) {
+        if (ready > 0 && fds[0].revents) break;
+        now = Clock::now();
+        const int64_t nowUs = MicrosecondsOf(now);
+        advancePlc();
+        if (ready > 0 && fds[1].revents) {
+            releaseSaved();
+            if (serialFd_ >= 0 && serialOut_.size() && !flushSerial()) closeSerial("failed");
+        }
+        if (serialFd_ < 0 && now >= reopenAt_) {
             std::string error;
             if (openSerial(&error)) {
                 std::fprintf(stderr, "toravel-plc: %s is back\n", options_.serial.device.c_str());
             } else {
-                reopenAtMs_ = nowMs + 1000;
+                reopenAt_ = now + 1s;
             }
         }
-        if (ready > 0 && serialFd_ >= 0) {
+        if (ready > 0 && serialFd_ >= 0 && p.revents) {
             if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
                 // What the line still delivered is served before a hang-up closes it.
                 if (!readSerial(nowUs) || (p.revents & (POLLHUP | POLLERR))) closeSerial("hung up");
@@ -224,7 +355,6 @@ void Server::runSerial(const volatile sig_atomic_t& stopRequested, const sigset_
             if (serialFd_ >= 0 && (p.revents & POLLOUT) && !flushSerial()) closeSerial("failed");
         }
         answerFrames(nowUs);
-        saveStateIfChanged();
     }
 }
 
@@ -232,7 +362,7 @@ bool Server::readSerial(int64_t nowUs) {
     // Frames are cut after every read, so the framer never holds more than a frame and a
     // read's worth of bytes. False when the line failed.
     for (int reads = 0; reads < 16 && serialFd_ >= 0; ++reads) {
-        uint8_t buffer[kMaxRtuFrame];
+        uint8_t buffer[modbus::kMaxRtuFrame];
         const ssize_t n = ::read(serialFd_, buffer, sizeof buffer);
         // A raw terminal without a minimum count says "nothing more" with 0, not EAGAIN.
         if (n == 0) return true;
@@ -247,32 +377,29 @@ void Server::answerFrames(int64_t nowUs) {
     std::vector<uint8_t> frame;
     bool answered = false;
     while (serialIn_.next(frame, nowUs)) {
-        const std::vector<uint8_t> reply =
+        std::vector<uint8_t> reply =
             RtuReply(slave_, static_cast<uint8_t>(options_.serial.unit), frame);
+        // A broadcast that changed the settings is saved too, though nobody waits for it.
+        const uint64_t waitFor = settingsSaveFor(frame.size() > 1 ? frame[1] : 0);
         if (reply.empty() || serialFd_ < 0) continue;
-        if (serialOutStart_ == serialOut_.size()) {
-            serialOut_.clear();
-            serialOutStart_ = 0;
-        }
-        serialOut_.insert(serialOut_.end(), reply.begin(), reply.end());
+        serialOut_.add(
+            std::move(reply), waitFor,
+            waitFor ? RtuException(frame, modbus::kDeviceFailure) : std::vector<uint8_t>{});
         answered = true;
     }
-    if (answered && !flushSerial()) closeSerial("failed");
+    if (answered && serialOut_.size() && !flushSerial()) closeSerial("failed");
 }
 
 bool Server::flushSerial() {
-    while (serialOutStart_ < serialOut_.size()) {
-        const ssize_t n = ::write(serialFd_, serialOut_.data() + serialOutStart_,
-                                  serialOut_.size() - serialOutStart_);
+    while (serialOut_.size()) {
+        const ssize_t n = ::write(serialFd_, serialOut_.data(), serialOut_.size());
         if (n > 0) {
-            serialOutStart_ += static_cast<size_t>(n);
+            serialOut_.sent(static_cast<size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
-    serialOut_.clear();
-    serialOutStart_ = 0;
     return true;
 }
 
@@ -283,23 +410,10 @@ void Server::closeSerial(const char* why) {
     ::close(serialFd_);
     serialFd_ = -1;
     serialOut_.clear();
-    serialOutStart_ = 0;
-    serialIn_ = RtuFramer(RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
-                                       options_.serial.parity != 'N', options_.serial.stopBits));
-    reopenAtMs_ = MonotonicMs() + 1000;
-}
-
-void Server::saveStateIfChanged() {
-    if (options_.statePath.empty()) return;
-    const RetentiveSettings now = SaveRetentive(plc_.memory());
-    if (haveSaved_ && now == saved_) return;
-    std::string error;
-    if (!WriteStateFile(options_.statePath, now, &error)) {
-        std::fprintf(stderr, "toravel-plc: %s\n", error.c_str());
-        // Tried again on the next change only, not on every pass of the loop.
-    }
-    saved_ = now;
-    haveSaved_ = true;
+    serialIn_ = modbus::RtuFramer(
+        modbus::RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
+                             options_.serial.parity != 'N', options_.serial.stopBits));
+    reopenAt_ = Clock::now() + 1s;
 }
 
 }  // namespace softplc::server

@@ -1,20 +1,23 @@
 // toravel-plc's event loop: a Modbus TCP server on one thread, serving the soft PLC to
 // several stations at once, or a Modbus RTU slave on one serial line. Descriptors are
 // non-blocking and one poll() waits on all of them, so a slow or silent client only ever
-// holds up itself.
+// holds up itself. The settings are written to disk by a StateWriter thread; a reply to
+// a request that changed them goes out once they are on disk.
 #pragma once
 
-#include <signal.h>
-
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "modbus/MbapFramer.h"
+#include "modbus/RtuFramer.h"
 #include "softplc/SoftPlc.h"
 #include "softplc/server/ModbusReply.h"
-#include "softplc/server/RtuFramer.h"
+#include "softplc/server/ReplyQueue.h"
 #include "softplc/server/SerialLine.h"
-#include "softplc/server/StateFile.h"
+#include "softplc/server/StateWriter.h"
 
 namespace softplc::server {
 
@@ -23,6 +26,7 @@ struct ServerOptions {
     int port = 1502;            // 0: any free port (the chosen one is printed)
     int maxClients = 32;        // connections beyond this are closed at once
     int idleTimeoutMs = 60000;  // a client without a complete request this long is dropped
+    int tcpUnit = 0;            // over TCP: 0 answers every unit id, else only this, 0 and 255
     std::string statePath;      // empty: the settings are not kept
     ServerMap map;
     SerialSettings serial;  // with a device: serve Modbus RTU on it instead of TCP
@@ -30,6 +34,8 @@ struct ServerOptions {
 
 class Server {
   public:
+    using Clock = std::chrono::steady_clock;
+
     Server(SoftPlc& plc, ServerOptions options);
     ~Server();
     Server(const Server&) = delete;
@@ -41,51 +47,60 @@ class Server {
     // Opens the serial line of options.serial; false with *error on failure.
     bool openSerial(std::string* error);
 
-    // Serves until stopRequested() is true. waitMask is the signal mask in force while
-    // waiting, so a stop signal blocked elsewhere wakes the loop at once.
-    void run(const volatile sig_atomic_t& stopRequested, const sigset_t* waitMask);
+    // Starts keeping the settings in options.statePath, taking what the PLC holds now as
+    // what the file holds. damaged: the file there is damaged and is moved aside before
+    // the first write. False with *error when the writer cannot start.
+    bool keepState(bool damaged, std::string* error);
 
-    // Writes the state file if the retained settings changed since the last write.
-    void saveStateIfChanged();
+    // Serves until stopFd (a signalfd of the stop signals) becomes readable.
+    void run(int stopFd);
+
+    // At stop: the last settings go to disk. False when they could not be kept.
+    bool finishState();
 
   private:
     struct Client {
         int fd = -1;
-        MbapFramer in;
-        std::vector<uint8_t> out;
-        size_t outStart = 0;
-        int64_t lastRequestMs = 0;
+        modbus::MbapFramer in;
+        ReplyQueue out;
+        Clock::time_point lastRequest;
     };
 
-    void acceptClients(int64_t nowMs);
+    void runTcp(int stopFd);
+    void acceptClients(Clock::time_point now);
+    // Closes the connections waiting on the listener when no descriptor is left for them.
+    void refuseWaiting();
     // False when the client is to be dropped.
-    bool readClient(Client& client, int64_t nowMs);
+    bool readClient(Client& client, Clock::time_point now);
     bool flushClient(Client& client);
     void dropClient(size_t index);
 
-    void runSerial(const volatile sig_atomic_t& stopRequested, const sigset_t* waitMask);
+    void runSerial(int stopFd);
     // False when reading the line failed.
     bool readSerial(int64_t nowUs);
     void answerFrames(int64_t nowUs);
     bool flushSerial();
     void closeSerial(const char* why);
 
+    // Called after each request: hands changed settings to the writer. The save
+    // generation the request's reply must wait for, or 0.
+    uint64_t settingsSaveFor(uint8_t function);
+    void releaseSaved();
+    void advancePlc();
+
     SoftPlc& plc_;
     ServerOptions options_;
     ModbusSlave slave_;
     int listenFd_ = -1;
+    int spareFd_ = -1;  // given up to refuse a connection when descriptors run out
+    Clock::time_point listenPausedUntil_{};
     int port_ = 0;
     std::vector<Client> clients_;
     int serialFd_ = -1;
-    int64_t reopenAtMs_ = 0;  // a hung-up line is tried again from then on
-    RtuFramer serialIn_;
-    std::vector<uint8_t> serialOut_;
-    size_t serialOutStart_ = 0;
-    RetentiveSettings saved_{};
-    bool haveSaved_ = false;
+    Clock::time_point reopenAt_{};  // a hung-up line is tried again from then on
+    modbus::RtuFramer serialIn_;
+    ReplyQueue serialOut_;
+    std::unique_ptr<StateWriter> state_;
 };
-
-int64_t MonotonicMs();
-int64_t MonotonicUs();
 
 }  // namespace softplc::server

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +16,11 @@ namespace softplc::server {
 
 namespace {
 
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+using Clock = std::chrono::steady_clock;
+
+// Whole milliseconds left until the deadline, 0 or less once it has passed.
+int64_t MillisecondsUntil(Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
 }
 
 }  // namespace
@@ -84,6 +87,11 @@ bool ServerProcess::launch(std::vector<std::string> args, std::string* error, in
     }
     if (pid_ == 0) {
         ::dup2(out[1], STDOUT_FILENO);
+        if (openFilesLimit_ > 0) {
+            const rlimit limit{static_cast<rlim_t>(openFilesLimit_),
+                               static_cast<rlim_t>(openFilesLimit_)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }
@@ -91,9 +99,9 @@ bool ServerProcess::launch(std::vector<std::string> args, std::string* error, in
     outFd_ = out[0];
     // The server prints its first line once it serves.
     std::string line;
-    const int64_t deadline = NowMs() + readyTimeoutMs;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(readyTimeoutMs);
     while (line.find('\n') == std::string::npos) {
-        const int64_t left = deadline - NowMs();
+        const auto left = MillisecondsUntil(deadline);
         if (left <= 0) return failed("toravel-plc did not get ready in time");
         pollfd p{outFd_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
@@ -109,7 +117,7 @@ bool ServerProcess::launch(std::vector<std::string> args, std::string* error, in
 int ServerProcess::stop(int signal, int waitMs) {
     if (pid_ <= 0) return -1;
     ::kill(pid_, signal);
-    const int64_t deadline = NowMs() + waitMs;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         int status = 0;
         const pid_t r = ::waitpid(pid_, &status, WNOHANG);
@@ -119,7 +127,7 @@ int ServerProcess::stop(int signal, int waitMs) {
             outFd_ = -1;
             return status;
         }
-        if (NowMs() >= deadline) break;
+        if (Clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill();

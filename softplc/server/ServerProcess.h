@@ -27,6 +27,9 @@ class ServerProcess {
     bool startSerial(const std::string& device, const std::vector<std::string>& options,
                      std::string* error = nullptr, int readyTimeoutMs = 10000);
 
+    // The open-files limit the next server starts with (0: the caller's own).
+    void setOpenFilesLimit(int limit) { openFilesLimit_ = limit; }
+
     int port() const { return port_; }
     // The server's first line, which says where it serves.
     const std::string& readyLine() const { return readyLine_; }
@@ -50,6 +53,7 @@ class ServerProcess {
     std::string readyLine_;
     int port_ = 0;
     int outFd_ = -1;
+    int openFilesLimit_ = 0;
 };
 
 }  // namespace softplc::server

@@ -42,6 +42,16 @@ bool WriteStateFile(const std::string& path, const RetentiveSettings& settings,
         ::unlink(temp.c_str());
         return failed("cannot rename");
     }
+    // The rename itself is on disk only once the folder is.
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 // toravel-plc: the skid's soft PLC as a Modbus TCP server or a Modbus RTU slave.
 #include <signal.h>
+#include <sys/signalfd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -8,16 +10,7 @@
 #include "softplc/SoftPlc.h"
 #include "softplc/server/Options.h"
 #include "softplc/server/Server.h"
-
-namespace {
-
-volatile sig_atomic_t g_stop = 0;
-
-void OnStopSignal(int) {
-    g_stop = 1;
-}
-
-}  // namespace
+#include "softplc/server/StateFile.h"
 
 int main(int argc, char** argv) {
     using namespace softplc::server;
@@ -31,9 +24,26 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // SIGINT and SIGTERM are blocked and read from a descriptor the loop polls with its
+    // sockets, so a stop is seen on the next pass however busy the server is.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int stopFd = ::signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (stopFd < 0) {
+        std::perror("toravel-plc: signalfd");
+        return 1;
+    }
+    signal(SIGPIPE, SIG_IGN);
+
     softplc::SoftPlc plc(softplc::MakeDefaultProgram());
-    plc.advanceTo(MonotonicMs());
+    plc.advanceTo(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
     const std::string& statePath = cl.server.statePath;
+    bool damaged = false;
     if (!statePath.empty()) {
         std::error_code ec;
         const auto dir = std::filesystem::path(statePath).parent_path();
@@ -43,32 +53,23 @@ int main(int argc, char** argv) {
         if (auto settings = ReadStateFile(statePath, &missing, &error)) {
             LoadRetentive(plc.memory(), *settings);
         } else if (!missing) {
-            // A damaged file is left as it is for the operator to look at; the skid
-            // starts on its own settings and the file is rewritten at the next change.
+            // A damaged file is left as it is for the operator to look at; the skid starts
+            // on its own settings, and at the first change of a setting the file is moved
+            // aside as .damaged before the new one is written.
             std::fprintf(stderr, "toravel-plc: ignoring %s: %s\n", statePath.c_str(),
                          error.c_str());
+            damaged = true;
         }
     }
-
-    // SIGINT and SIGTERM are blocked except while the loop waits, so a stop is never
-    // missed between two waits.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigset_t waitMask;
-    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
 
     Server server(plc, cl.server);
     std::string error;
     const SerialSettings& serial = cl.server.serial;
     if (!serial.device.empty() ? !server.openSerial(&error) : !server.listen(&error)) {
+        std::fprintf(stderr, "toravel-plc: %s\n", error.c_str());
+        return 1;
+    }
+    if (!server.keepState(damaged, &error)) {
         std::fprintf(stderr, "toravel-plc: %s\n", error.c_str());
         return 1;
     }
@@ -87,8 +88,13 @@ int main(int argc, char** argv) {
                     server.port());
     }
     std::fflush(stdout);
-    server.run(g_stop, &waitMask);
-    server.saveStateIfChanged();
+    server.run(stopFd);
+    if (!server.finishState()) {
+        std::fprintf(stderr, "toravel-plc: the settings could not be kept in %s\n",
+                     statePath.c_str());
+        std::printf("toravel-plc stopped\n");
+        return 3;
+    }
     std::printf("toravel-plc stopped\n");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skid/SkidMap.h"
+#include "softplc/CivilTime.h"
 #include "softplc/SkidProgram.h"
 #include "softplc/SkidRetentive.h"
 #include "softplc/SoftPlc.h"
@@ -15,14 +16,22 @@ namespace {
 using namespace skid;
 using softplc::SkidStart;
 
-// One skid on its soft PLC, with a clock the test moves.
+// 1 May 2024, 10:00 on the PLC clock: the hour a skid without a clock starts its day at.
+const int64_t kMayMorningS = softplc::SecondsFromCivil({2024, 5, 1, 10, 0, 0});
+
+// One skid on its soft PLC, with a clock the test moves; the PLC clock runs with it.
 struct Skid {
     softplc::SoftPlc plc;
     int64_t nowMs = 0;
 
-    explicit Skid(SkidStart start = SkidStart::InService, uint64_t seed = 6)
+    explicit Skid(SkidStart start = SkidStart::InService, uint64_t seed = 6,
+                  int64_t clockS = kMayMorningS)
         : plc(std::make_unique<softplc::SkidProgram>(seed, start)) {
+        plc.setWallClock([this, clockS] { return clockS + nowMs / 1000; });
         plc.advanceTo(0);
+    }
+    const softplc::SkidModel& plant() {
+        return static_cast<softplc::SkidProgram&>(plc.program()).plant();
     }
     softplc::PlcMemory& m() { return plc.memory(); }
     bool flag(int f) { return m().flag(f); }
@@ -549,6 +558,34 @@ TEST(SkidProgram, SameStepsGiveTheSameMemory) {
     EXPECT_EQ(a.flags, b.flags);
     EXPECT_EQ(a.outputs, b.outputs);
     EXPECT_NE(a.registers, c.registers);  // the noise comes from the seed
+}
+
+TEST(SkidProgram, TheSkidsDayFollowsThePlcClock) {
+    const int64_t night = softplc::SecondsFromCivil({2024, 5, 1, 3, 0, 0});
+    const int64_t afternoon = softplc::SecondsFromCivil({2024, 5, 1, 15, 0, 0});
+    Skid atNight(SkidStart::InService, 6, night),
+        inTheAfternoon(SkidStart::InService, 6, afternoon);
+    atNight.run(2000);
+    inTheAfternoon.run(2000);
+    EXPECT_NEAR(atNight.plant().clockS(), 3 * 3600 + 2, 1.0);
+    EXPECT_NEAR(inTheAfternoon.plant().clockS(), 15 * 3600 + 2, 1.0);
+    // Sewage and weather follow the hour: little sewage and a cool night, a busy and warm
+    // afternoon.
+    EXPECT_LT(atNight.plant().sewageFlowM3h(), inTheAfternoon.plant().sewageFlowM3h());
+    EXPECT_LT(atNight.plant().ambientC(), inTheAfternoon.plant().ambientC());
+
+    // Setting the clock moves the day, and the history is stamped with the clock's time.
+    ASSERT_EQ(atNight.plc.writeClock({2024, 5, 1, 15, 30, 0}), softplc::DeviceStatus::Ok);
+    atNight.run(1000);
+    EXPECT_NEAR(atNight.plant().clockS(), 15.5 * 3600 + 1, 1.0);
+    ASSERT_EQ(atNight.plc.restart(true), softplc::DeviceStatus::Ok);
+    EXPECT_EQ(atNight.m().history.back().substr(0, 7), "15:30:0");
+
+    // The same clock gives the same skid.
+    Skid again(SkidStart::InService, 6, afternoon);
+    again.run(2000);
+    EXPECT_EQ(again.m().registers, inTheAfternoon.m().registers);
+    EXPECT_EQ(again.m().flags, inTheAfternoon.m().flags);
 }
 
 }  // namespace

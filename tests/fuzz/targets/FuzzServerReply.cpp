@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "modbus/MbapFramer.h"
 #include "softplc/DefaultProgram.h"
 #include "softplc/SoftPlc.h"
 #include "softplc/server/ModbusReply.h"
 
-using softplc::server::MbapFramer;
+using modbus::MbapFramer;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "plc/modbus/ModbusFrames.h"
+#include "modbus/Crc16.h"
 #include "softplc/SoftPlc.h"
 #include "softplc/server/ModbusReply.h"
 #include "softplc/server/ServerProcess.h"
@@ -74,12 +74,12 @@ class RtuResponder {
     }
 
     void answer(const Bytes& frame) {
-        if (plc::modbus::Crc16(frame.data(), frame.size()) != 0) return;  // CRC over all = 0
+        if (modbus::Crc16(frame.data(), frame.size()) != 0) return;  // CRC over all = 0
         if (mode_ == Mode::Silent) return;
         const Bytes pdu = slave_plc_.replyPdu(frame.data() + 1, frame.size() - 3);
         Bytes reply{static_cast<uint8_t>(mode_ == Mode::OtherUnit ? frame[0] + 1 : frame[0])};
         reply.insert(reply.end(), pdu.begin(), pdu.end());
-        const uint16_t crc = plc::modbus::Crc16(reply.data(), reply.size());
+        const uint16_t crc = modbus::Crc16(reply.data(), reply.size());
         reply.push_back(static_cast<uint8_t>(crc & 0xFF));
         reply.push_back(static_cast<uint8_t>((crc >> 8) ^ (mode_ == Mode::BadCrc ? 0x01 : 0)));
         ::write(master_, reply.data(), reply.size());

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "modbus/MbapFramer.h"
 #include "tests/softplc/server/Sockets.h"
 
 namespace roguetest {
@@ -36,7 +37,7 @@ void RogueServer::serve() {
 }
 
 void RogueServer::serveClient(int fd) {
-    softplc::server::MbapFramer framer;
+    modbus::MbapFramer framer;
     bool open = true;
     while (!stop_ && open) {
         pollfd p{fd, POLLIN, 0};
@@ -46,7 +47,7 @@ void RogueServer::serveClient(int fd) {
         if (n <= 0) break;
         framer.append(buffer, static_cast<size_t>(n));
         Bytes request;
-        while (open && framer.next(request) == softplc::server::MbapFramer::Next::Frame) {
+        while (open && framer.next(request) == modbus::MbapFramer::Next::Frame) {
             const Bytes sound = slave_.replyAdu(request.data(), request.size());
             const Answer answer = script_(request, sound);
             if (answer.delayMs)

@@ -1,12 +1,12 @@
 // The server's reply to single requests, and the framing of a connection's byte stream.
 #include <gtest/gtest.h>
 
+#include "modbus/Crc16.h"
 #include "softplc/SoftPlc.h"
 #include "softplc/server/ModbusReply.h"
 
 namespace {
 
-using softplc::server::MbapFramer;
 using softplc::server::ModbusSlave;
 using softplc::server::ServerMap;
 using Bytes = std::vector<uint8_t>;
@@ -145,46 +145,76 @@ TEST_F(ReplyTest, CommandBlockRunsCommandsAndCarriesTheClock) {
               (Bytes{0x03, 12, 0x07, 0xEF, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9}));
 }
 
-TEST(MbapFramerTest, CutsFramesAndKeepsPartOnesBuffered) {
-    MbapFramer framer;
-    const Bytes two{0, 1, 0, 0, 0, 6, 1, 3, 0, 0, 0, 1, 0, 2, 0, 0, 0, 6, 1, 3, 0, 0, 0, 2, 0, 3};
-    Bytes frame;
-    framer.append(two.data(), two.size());
-    ASSERT_EQ(framer.next(frame), MbapFramer::Next::Frame);
-    EXPECT_EQ(frame, Bytes(two.begin(), two.begin() + 12));
-    ASSERT_EQ(framer.next(frame), MbapFramer::Next::Frame);
-    EXPECT_EQ(frame, Bytes(two.begin() + 12, two.begin() + 24));
-    EXPECT_EQ(framer.next(frame), MbapFramer::Next::NeedMore);
-    EXPECT_EQ(framer.buffered(), 2u);
-    // The rest of the third frame, one byte at a time.
-    const Bytes rest{0, 0, 0, 6, 1, 3, 0, 0, 0, 1};
-    for (size_t i = 0; i < rest.size(); ++i) {
-        EXPECT_EQ(framer.next(frame), MbapFramer::Next::NeedMore);
-        framer.append(&rest[i], 1);
-    }
-    ASSERT_EQ(framer.next(frame), MbapFramer::Next::Frame);
-    EXPECT_EQ(frame[1], 3);
-}
-
-TEST(MbapFramerTest, HeadersThatCannotBeModbusBreakTheConnection) {
-    const Bytes headers[] = {
-        {0, 1, 0, 1, 0, 6},                              // protocol id 1
-        {0, 1, 0, 0, 0, 1},                              // length 1: no function code
-        {0, 1, 0, 0, 0, 0},       {0, 1, 0, 0, 0, 255},  // longer than any Modbus PDU
-        {0, 1, 0, 0, 0xFF, 0xFF},
-    };
-    for (const Bytes& h : headers) {
-        MbapFramer framer;
-        framer.append(h.data(), h.size());
-        Bytes frame;
-        EXPECT_EQ(framer.next(frame), MbapFramer::Next::Broken) << int(h[3]) << " " << int(h[5]);
-    }
-}
-
 TEST_F(ReplyTest, FrameRepliesCarryTransactionAndUnit) {
     const Bytes request{0xBE, 0xEF, 0, 0, 0, 6, 0x11, 0x03, 0, 20, 0, 2};
     EXPECT_EQ(slave.replyAdu(request.data(), request.size()),
               (Bytes{0xBE, 0xEF, 0, 0, 0, 7, 0x11, 0x03, 4, 0, 0, 0, 6}));
+}
+
+TEST_F(ReplyTest, UnitIdsOverTcpAndFunctionCodesOfExceptions) {
+    const auto request = [](uint8_t unit, uint8_t function) {
+        return Bytes{0, 9, 0, 0, 0, 6, unit, function, 0, 20, 0, 2};
+    };
+    const Bytes r10{0, 9, 0, 0, 0, 7, 0, 0x03, 4, 0, 0, 0, 6};
+    const auto answer = [&](uint8_t unit) {
+        Bytes a = r10;
+        a[6] = unit;
+        return a;
+    };
+    const auto noTarget = [](uint8_t unit) { return Bytes{0, 9, 0, 0, 0, 3, unit, 0x83, 11}; };
+    const struct {
+        const char* what;
+        int serverUnit;  // --unit, 0 when not given
+        Bytes request;
+        Bytes reply;  // empty: the connection is closed
+    } cases[] = {
+        {"without --unit every unit is answered", 0, request(17, 3), answer(17)},
+        {"the unit given", 5, request(5, 3), answer(5)},
+        {"unit 0 addresses the server itself", 5, request(0, 3), answer(0)},
+        {"unit 255 addresses the server itself", 5, request(255, 3), answer(255)},
+        {"another unit: no answer from the target", 5, request(6, 3), noTarget(6)},
+        {"function code 0x83 closes", 0, request(1, 0x83), {}},
+        {"function code 0xFF closes", 5, request(5, 0xFF), {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            softplc::server::TcpReply(slave, c.serverUnit, c.request.data(), c.request.size()),
+            c.reply)
+            << c.what;
+    }
+    // On a serial line a function code of 128 or more is ignored like noise.
+    EXPECT_TRUE(softplc::server::RtuReply(slave, 1, {1, 0x83, 0, 20, 0, 2}).empty());
+    EXPECT_FALSE(softplc::server::RtuReply(slave, 1, {1, 0x03, 0, 20, 0, 2}).empty());
+}
+
+// The answers: unit, PDU and CRC for our unit, nothing for another unit or a broadcast.
+TEST(RtuReplyTest, AnswersOwnUnitOnlyAndCarriesOutBroadcastsSilently) {
+    const Bytes kReadR10{1, 0x03, 0x00, 20, 0x00, 2};
+    const Bytes kWriteR11{1, 0x10, 0x00, 22, 0x00, 2, 4, 0x00, 0x01, 0x02, 0x03};
+    softplc::SoftPlc plc;
+    plc.memory().reg(10) = 6;
+    softplc::server::ModbusSlave slave(plc, {});
+
+    const Bytes reply = softplc::server::RtuReply(slave, 1, kReadR10);
+    EXPECT_EQ(reply, modbus::WithCrc({1, 0x03, 4, 0, 0, 0, 6}));
+
+    Bytes otherUnit = kReadR10;
+    otherUnit[0] = 2;
+    EXPECT_TRUE(softplc::server::RtuReply(slave, 1, otherUnit).empty());
+
+    Bytes otherUnitWrite = kWriteR11;
+    otherUnitWrite[0] = 7;
+    EXPECT_TRUE(softplc::server::RtuReply(slave, 1, otherUnitWrite).empty());
+    EXPECT_EQ(plc.memory().reg(11), 0) << "a write for another unit must not land here";
+
+    Bytes broadcast = kWriteR11;
+    broadcast[0] = 0;
+    EXPECT_TRUE(softplc::server::RtuReply(slave, 1, broadcast).empty());
+    EXPECT_EQ(plc.memory().reg(11), 0x00010203);
+
+    EXPECT_EQ(softplc::server::RtuReply(slave, 1, Bytes{1, 0x2B, 0x0E, 0x01, 0x00}),
+              modbus::WithCrc({1, 0x2B | 0x80, 1}));
+    EXPECT_TRUE(softplc::server::RtuReply(slave, 1, {1}).empty());
 }
 
 }  // namespace

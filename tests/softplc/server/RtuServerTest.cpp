@@ -13,23 +13,21 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
-#include "softplc/server/RtuFramer.h"
+#include "modbus/Crc16.h"
 #include "softplc/server/ServerProcess.h"
 
 namespace {
 
-using softplc::server::RtuCrc;
 using softplc::server::ServerProcess;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kWaitMs = 5000;  // bound of every wait for the server
 
 Bytes Rtu(Bytes frame) {
-    const uint16_t crc = RtuCrc(frame.data(), frame.size());
-    frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<uint8_t>(crc >> 8));
-    return frame;
+    return modbus::WithCrc(std::move(frame));
 }
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -54,11 +52,6 @@ Bytes R11Is(int32_t value) {
                 static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
 }
 const Bytes kWriteEcho = Rtu({1, 0x10, 0x00, 22, 0x00, 2});
-
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 class RtuServerTest : public ::testing::Test {
   protected:
@@ -85,9 +78,11 @@ class RtuServerTest : public ::testing::Test {
     // The next size bytes from the line, or fewer if they do not come within kWaitMs.
     Bytes receive(size_t size) {
         Bytes got;
-        const int64_t deadline = NowMs() + kWaitMs;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         while (got.size() < size) {
-            const int64_t left = deadline - NowMs();
+            const int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     deadline - std::chrono::steady_clock::now())
+                                     .count();
             if (left <= 0) break;
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
@@ -155,6 +150,30 @@ TEST_F(RtuServerTest, AnUnknownFunctionGetsAnExceptionAfterTheSilence) {
     setR11(12);
     send(ReadR11());
     EXPECT_EQ(receive(9), R11Is(12));
+}
+
+TEST_F(RtuServerTest, AFunctionCodeOf128OrMoreIsIgnored) {
+    setR11(13);
+    send(Rtu({1, 0x83, 0x00, 22}));
+    // After the silence that ends it, the next request is the next one answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    send(ReadR11());
+    EXPECT_EQ(receive(9), R11Is(13));
+}
+
+TEST_F(RtuServerTest, ASettingIsOnDiskWhenItsWriteIsAnswered) {
+    // R200 = 400 + n, holding registers 400 and 401; the read of R11 behind it waits too.
+    for (uint8_t n = 1; n <= 10; ++n) {
+        send(
+            Cat({Rtu({1, 0x10, 0x01, 0x90, 0x00, 2, 4, 0, 0, 0x01, static_cast<uint8_t>(0x90 + n)}),
+                 ReadR11()}));
+        ASSERT_EQ(receive(8), Rtu({1, 0x10, 0x01, 0x90, 0x00, 2}));
+        std::ifstream file(dir_ + "/plc.state");
+        std::string first;
+        std::getline(file, first);
+        EXPECT_EQ(first, "R200=" + std::to_string(400 + n));
+        EXPECT_EQ(receive(9).size(), 9u);
+    }
 }
 
 TEST_F(RtuServerTest, StopsCleanlyOnSigterm) {

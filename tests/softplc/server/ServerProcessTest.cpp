@@ -1,12 +1,15 @@
 // toravel-plc as a process, against clients that misbehave: each must cost only itself.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <tuple>
 
@@ -100,15 +103,187 @@ TEST_F(ServerTest, SettingsSurviveARestartThroughTheStateFile) {
     EXPECT_EQ(Bytes(reply.end() - 4, reply.end()), (Bytes{0xFF, 0xFF, 0xFF, 0xFB}));
 }
 
-TEST_F(ServerTest, ADamagedStateFileIsIgnoredNotFatal) {
+// Writes R200 (holding registers 400 and 401).
+Bytes WriteR200(uint16_t tid, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    return Frame(tid, {0x10, 0x01, 0x90, 0, 2, 4, static_cast<uint8_t>(v >> 24),
+                       static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                       static_cast<uint8_t>(v)});
+}
+
+Bytes WriteR200Echo(uint16_t tid) {
+    return Frame(tid, {0x10, 0x01, 0x90, 0, 2});
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string FirstLine(const std::string& path) {
+    const std::string text = FileText(path);
+    return text.substr(0, text.find('\n'));
+}
+
+TEST_F(ServerTest, ADamagedStateFileIsLeftAloneUntilASettingChanges) {
+    const std::string path = dir.path + "/plc.state";
+    const std::string damaged = "R200=12\nR201=garbage\n";
     {
-        std::ofstream file(dir.path + "/plc.state");
-        file << "R200=12\nR201=garbage\n";
+        std::ofstream file(path);
+        file << damaged;
     }
     start();
     const int fd = connect();
     Bytes reply;
     EXPECT_EQ(Ask(fd, ReadR10(1), reply), Got::Bytes);
+    // Several passes of the loop, and a stop: the file is still the operator's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(server.stop(SIGTERM), 0);
+    EXPECT_EQ(FileText(path), damaged);
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+
+    // The first change of a setting moves it aside and writes the settings.
+    start();
+    const int again = connect();
+    ASSERT_EQ(Ask(again, WriteR200(2, 345), reply), Got::Bytes);
+    EXPECT_EQ(reply, WriteR200Echo(2));
+    EXPECT_EQ(FileText(path + ".damaged"), damaged);
+    EXPECT_EQ(FirstLine(path), "R200=345");
+}
+
+TEST_F(ServerTest, AnAcknowledgedSettingIsOnDiskAndSurvivesAKill) {
+    const std::string path = dir.path + "/plc.state";
+    start();
+    const int fd = connect();
+    Bytes reply;
+    for (uint16_t i = 1; i <= 20; ++i) {
+        ASSERT_EQ(Ask(fd, WriteR200(i, 1000 + i), reply), Got::Bytes);
+        ASSERT_EQ(reply, WriteR200Echo(i));
+        EXPECT_EQ(FirstLine(path), "R200=" + std::to_string(1000 + i)) << "write " << i;
+    }
+    // The same value once more is acknowledged too; a kill right after it loses nothing.
+    ASSERT_EQ(Ask(fd, WriteR200(21, 1020), reply), Got::Bytes);
+    server.kill();
+    EXPECT_EQ(FirstLine(path), "R200=1020");
+}
+
+TEST_F(ServerTest, AFailedSaveIsTriedAgainAndTheSettingKept) {
+    const std::string path = dir.path + "/plc.state";
+    start();
+    const int fd = connect();
+    Bytes reply;
+    ASSERT_EQ(Ask(fd, WriteR200(1, 5), reply), Got::Bytes);
+    // A folder in the way of the temporary file makes every write fail.
+    ASSERT_TRUE(std::filesystem::create_directory(path + ".tmp"));
+    // The write is carried out, but the station hears that it could not be kept.
+    ASSERT_EQ(Ask(fd, WriteR200(2, 7000), reply), Got::Bytes);
+    EXPECT_EQ(reply, Frame(2, {0x90, 4}));
+    EXPECT_EQ(FirstLine(path), "R200=5");
+    std::filesystem::remove(path + ".tmp");
+    const int status = server.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(FirstLine(path), "R200=7000");
+
+    // A save that still fails at the stop makes the server say so in its exit status.
+    start();
+    const int again = connect();
+    ASSERT_TRUE(std::filesystem::create_directory(path + ".tmp"));
+    ASSERT_EQ(Ask(again, WriteR200(3, 8000), reply), Got::Bytes);
+    const int failed = server.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(failed) && WEXITSTATUS(failed) == 3) << failed;
+    EXPECT_EQ(FirstLine(path), "R200=7000");
+}
+
+TEST_F(ServerTest, StopsOnASignalWhileClientsKeepItBusy) {
+    start();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> flooders;
+    for (int n = 0; n < 2; ++n) {
+        const int fd = connect();
+        ASSERT_GE(fd, 0);
+        flooders.emplace_back([fd, &stop] {
+            Bytes burst;
+            for (uint16_t tid = 1; tid <= 64; ++tid) {
+                const Bytes f = ReadR10(tid);
+                burst.insert(burst.end(), f.begin(), f.end());
+            }
+            // Requests are sent without waiting for the replies, which are read as they come.
+            while (!stop && SendAll(fd, burst)) {
+                uint8_t sink[65536];
+                while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int status = server.stop(SIGTERM, kWaitMs);
+    stop = true;
+    for (int fd : fds) ::shutdown(fd, SHUT_RDWR);
+    for (std::thread& t : flooders) t.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(ServerTest, OutOfDescriptorsConnectionsAreRefusedWithoutSpinning) {
+    // The open-files limit is low from the start (the server serves fewer clients at
+    // once), or it is lowered under the running server (accept runs out of descriptors).
+    for (const bool lowered : {false, true}) {
+        SCOPED_TRACE(lowered ? "limit lowered while running" : "limit low from the start");
+        server.setOpenFilesLimit(lowered ? 0 : 24);
+        start({"--max-clients", "100"});
+        if (lowered) {
+            const rlimit limit{24, 24};
+            ASSERT_EQ(::prlimit(server.pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+        }
+        Bytes reply;
+        int served = 0, refused = 0;
+        for (int n = 0; n < 40; ++n) {
+            const int fd = connect();
+            ASSERT_GE(fd, 0);
+            const Got got = Ask(fd, ReadR10(static_cast<uint16_t>(n)), reply);
+            ASSERT_NE(got, Got::Timeout) << "connection " << n << " neither served nor refused";
+            (got == Got::Bytes ? served : refused)++;
+        }
+        EXPECT_GT(served, 0);
+        EXPECT_GT(refused, 0);
+        // With connections refused and others open, the server waits instead of spinning.
+        const auto cpu = [&] {
+            std::ifstream stat("/proc/" + std::to_string(server.pid()) + "/stat");
+            std::string field;
+            for (int i = 0; i < 13; ++i) stat >> field;
+            long user = 0, system = 0;
+            stat >> user >> system;
+            return user + system;
+        };
+        for (int n = 0; n < 10; ++n) connect();
+        const long before = cpu();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_LT(cpu() - before, ::sysconf(_SC_CLK_TCK) / 2) << "clock ticks of CPU in one second";
+        if (!lowered) {
+            // Room is kept for the state file.
+            ASSERT_EQ(Ask(fds.front(), WriteR200(99, 4242), reply), Got::Bytes);
+            EXPECT_EQ(reply, WriteR200Echo(99));
+            EXPECT_EQ(FirstLine(dir.path + "/plc.state"), "R200=4242");
+        }
+        for (int fd : fds) ::close(fd);
+        fds.clear();
+        server.stop(SIGTERM);
+    }
+}
+
+TEST_F(ServerTest, UnitIdsAndFunctionCodesOf128OrMore) {
+    start({"--unit", "5"});
+    const int fd = connect();
+    Bytes reply;
+    ASSERT_EQ(Ask(fd, Frame(7, {0x03, 0x00, 20, 0x00, 2}, 6), reply), Got::Bytes);
+    EXPECT_EQ(reply, Frame(7, {0x83, 11}, 6));
+    ASSERT_EQ(Ask(fd, Frame(8, {0x03, 0x00, 20, 0x00, 2}, 5), reply), Got::Bytes);
+    EXPECT_EQ(reply.size(), 13u);
+    // A function code of 128 or more closes the connection.
+    ASSERT_EQ(Ask(fd, ReadR10(1), reply), Got::Bytes);
+    ASSERT_TRUE(SendAll(fd, Frame(2, {0x83, 0x00, 20, 0x00, 2})));
+    EXPECT_EQ(RecvExactly(fd, 1, reply, kWaitMs), Got::Closed);
 }
 
 TEST_F(ServerTest, MalformedRequestsGetAnExceptionAtOnce) {
@@ -271,14 +446,14 @@ TEST(ServerCommandLineTest, DefaultsAndValues) {
 
     const char* some[] = {"toravel-plc", "--listen",       "0.0.0.0", "--port",
                           "15020",       "--state",        "/x/s",    "--max-clients",
-                          "3",           "--control-base", "100"};
+                          "3",           "--control-base", "9000"};
     const auto given = ParseCommandLine(11, some);
     EXPECT_TRUE(given.error.empty()) << given.error;
     EXPECT_EQ(given.server.listenAddress, "0.0.0.0");
     EXPECT_EQ(given.server.port, 15020);
     EXPECT_EQ(given.server.statePath, "/x/s");
     EXPECT_EQ(given.server.maxClients, 3);
-    EXPECT_EQ(given.server.map.controlBase, 100u);
+    EXPECT_EQ(given.server.map.controlBase, 9000u);
 
     const std::vector<std::vector<const char*>> bad = {
         {"toravel-plc", "--port"},
@@ -326,13 +501,49 @@ TEST(ServerCommandLineTest, SerialLineOptions) {
         // Options of the other transport would do nothing.
         {"toravel-plc", "--rtu", "/dev/ttyS0", "--port", "1502"},
         {"toravel-plc", "--listen", "0.0.0.0", "--rtu", "/dev/ttyS0"},
-        {"toravel-plc", "--unit", "3"},
         {"toravel-plc", "--baud", "9600"},
     };
     for (const auto& args : bad) {
         EXPECT_FALSE(ParseCommandLine(static_cast<int>(args.size()), args.data()).error.empty())
             << args[1] << " " << args.back();
     }
+}
+
+TEST(ServerCommandLineTest, MapsThatClashOrOverflowAreRefusedNamingTheClash) {
+    using softplc::server::ParseCommandLine;
+    const struct {
+        std::vector<const char*> args;
+        const char* says;  // part of the message, empty for a sound map
+    } cases[] = {
+        {{"--control-base", "400"}, "overlaps the registers"},
+        {{"--register-base", "57000"}, "overlaps the registers"},
+        {{"--register-base", "60000"}, "past 65535"},
+        {{"--flag-base", "65000"}, "past 65535"},
+        {{"--control-base", "65530"}, "past 65535"},
+        {{"--control-base", "8184"}, "overlaps the registers"},
+        {{"--control-base", "8192"}, ""},
+        {{"--register-base", "8", "--control-base", "0"}, ""},
+        {{"--flag-base", "57344"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args{"toravel-plc"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string error =
+            ParseCommandLine(static_cast<int>(args.size()), args.data()).error;
+        if (*c.says) {
+            EXPECT_NE(error.find(c.says), std::string::npos) << c.args[1] << ": " << error;
+            EXPECT_NE(error.find(c.args[0]), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "") << c.args[1];
+        }
+    }
+    // --unit applies over TCP as well.
+    const char* unit[] = {"toravel-plc", "--unit", "3"};
+    const auto withUnit = ParseCommandLine(3, unit);
+    EXPECT_EQ(withUnit.error, "");
+    EXPECT_EQ(withUnit.server.tcpUnit, 3);
+    const char* none[] = {"toravel-plc"};
+    EXPECT_EQ(ParseCommandLine(1, none).server.tcpUnit, 0);
 }
 
 TEST(ServerCommandLineTest, HelpAndBadOptions) {

@@ -15,11 +15,6 @@
 
 namespace testnet {
 
-inline int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 inline sockaddr_in Loopback(int port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -57,9 +52,11 @@ enum class Got { Bytes, Closed, Timeout };
 // Reads exactly size bytes, or tells why not within timeoutMs.
 inline Got RecvExactly(int fd, size_t size, std::vector<uint8_t>& out, int timeoutMs) {
     out.clear();
-    const int64_t deadline = NowMs() + timeoutMs;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (out.size() < size) {
-        const int64_t left = deadline - NowMs();
+        const int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 deadline - std::chrono::steady_clock::now())
+                                 .count();
         if (left <= 0) return Got::Timeout;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;

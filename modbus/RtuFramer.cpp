@@ -1,8 +1,10 @@
-#include "softplc/server/RtuFramer.h"
+#include "modbus/RtuFramer.h"
 
 #include <algorithm>
 
-namespace softplc::server {
+#include "modbus/Crc16.h"
+
+namespace modbus {
 
 namespace {
 
@@ -43,21 +45,10 @@ size_t RequestLength(const uint8_t* data, size_t size) {
 bool SoundFrameAt(const uint8_t* data, size_t size) {
     const size_t length = RequestLength(data, size);
     return length != kNeedMore && length != kUnknownLength && length <= kMaxRtuFrame &&
-           size >= length && RtuCrc(data, length) == 0;
+           size >= length && Crc16(data, length) == 0;
 }
 
 }  // namespace
-
-uint16_t RtuCrc(const uint8_t* data, size_t size) {
-    uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
-                            : static_cast<uint16_t>(crc >> 1);
-    }
-    return crc;
-}
 
 int64_t RtuSilenceUs(int baud, int dataBits, bool parity, int stopBits) {
     if (baud <= 0 || baud > 19200) return 1750;
@@ -102,7 +93,7 @@ bool RtuFramer::next(std::vector<uint8_t>& frame, int64_t nowUs) {
                 continue;
             }
             if (size >= length) {
-                if (RtuCrc(data, length) == 0) return take(length, frame);
+                if (Crc16(data, length) == 0) return take(length, frame);
                 drop(1);  // noise, or a damaged request: look for the next one behind it
                 continue;
             }
@@ -113,7 +104,7 @@ bool RtuFramer::next(std::vector<uint8_t>& frame, int64_t nowUs) {
             continue;
         }
         if (!silence || silenceSeen_) return false;
-        if (length == kUnknownLength && size >= 4 && RtuCrc(data, size) == 0)
+        if (length == kUnknownLength && size >= 4 && Crc16(data, size) == 0)
             return take(size, frame);
         // The line went quiet: a sound request behind the front means the front was noise.
         size_t start = 1;
@@ -135,20 +126,4 @@ bool RtuFramer::next(std::vector<uint8_t>& frame, int64_t nowUs) {
     return false;
 }
 
-std::vector<uint8_t> RtuReply(ModbusSlave& slave, uint8_t unit, const std::vector<uint8_t>& frame) {
-    if (frame.size() < 2) return {};
-    const uint8_t to = frame[0];
-    if (to != unit && to != 0) return {};  // another station's conversation on the line
-    std::vector<uint8_t> pdu = slave.replyPdu(frame.data() + 1, frame.size() - 1);
-    if (to == 0) return {};
-    std::vector<uint8_t> out;
-    out.reserve(pdu.size() + 3);
-    out.push_back(unit);
-    out.insert(out.end(), pdu.begin(), pdu.end());
-    const uint16_t crc = RtuCrc(out.data(), out.size());
-    out.push_back(static_cast<uint8_t>(crc & 0xFF));
-    out.push_back(static_cast<uint8_t>(crc >> 8));
-    return out;
-}
-
-}  // namespace softplc::server
+}  // namespace modbus

@@ -1,23 +1,18 @@
 // Checking a PLC's reply against the request it answers.
 #include <gtest/gtest.h>
 
-#include "plc/modbus/ModbusFrames.h"
+#include "modbus/Crc16.h"
+#include "modbus/ModbusFrames.h"
 
 namespace {
 
-using namespace plc::modbus;
+using namespace modbus;
+using Verdict = ReplyCheck::Verdict;
 using Bytes = std::vector<uint8_t>;
 
 ReplyCheck Tcp(const Request& request, const Bytes& reply, uint16_t tid = 0x0102,
                uint8_t unit = 1) {
     return CheckReply(request, Transport::Tcp, tid, unit, reply.data(), reply.size());
-}
-
-Bytes WithCrc(Bytes frame) {
-    const uint16_t crc = Crc16(frame.data(), frame.size());
-    frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<uint8_t>(crc >> 8));
-    return frame;
 }
 
 TEST(ModbusFramesTest, RequestsOnTheWire) {
@@ -49,31 +44,24 @@ TEST(ModbusFramesTest, WordOrder) {
 TEST(ModbusFramesTest, AGoodReplyHandsOverItsData) {
     const ReplyCheck regs =
         Tcp(ReadHoldingRegisters(20, 2), {1, 2, 0, 0, 0, 7, 1, 0x03, 4, 0, 0, 0, 6});
-    EXPECT_EQ(regs.result, LINK_OK);
-    EXPECT_FALSE(regs.closeLink);
+    EXPECT_EQ(regs.verdict, Verdict::Answer);
+    EXPECT_FALSE(regs.closeLink());
     EXPECT_EQ(regs.data, (Bytes{0, 0, 0, 6}));
     const ReplyCheck echo =
         Tcp(WriteSingleCoil(600, true), {1, 2, 0, 0, 0, 6, 1, 0x05, 0x02, 0x58, 0xFF, 0x00});
-    EXPECT_EQ(echo.result, LINK_OK);
+    EXPECT_EQ(echo.verdict, Verdict::Answer);
     const ReplyCheck rtu =
         CheckReply(ReadCoils(0, 3), Transport::Rtu, 0, 7, WithCrc({7, 0x01, 1, 0x05}).data(), 6);
-    EXPECT_EQ(rtu.result, LINK_OK);
+    EXPECT_EQ(rtu.verdict, Verdict::Answer);
     EXPECT_EQ(rtu.data, Bytes{0x05});
 }
 
 TEST(ModbusFramesTest, ExceptionsKeepTheChannelOpen) {
-    const struct {
-        uint8_t code;
-        LinkResult result;
-    } cases[] = {{1, LINK_ERR_MB_ILLEGAL_FUNCTION}, {2, LINK_ERR_MB_ILLEGAL_ADDRESS},
-                 {3, LINK_ERR_MB_ILLEGAL_VALUE},    {4, LINK_ERR_MB_DEVICE_FAILURE},
-                 {5, LINK_ERR_MB_EXCEPTION},        {11, LINK_ERR_MB_EXCEPTION},
-                 {0, LINK_ERR_MB_EXCEPTION}};
-    for (const auto& c : cases) {
-        const ReplyCheck check = Tcp(ReadCoils(0, 1), {1, 2, 0, 0, 0, 3, 1, 0x81, c.code});
-        EXPECT_EQ(check.result, c.result) << int(c.code);
-        EXPECT_FALSE(check.closeLink);
-        EXPECT_EQ(check.exception, c.code);
+    for (const uint8_t code : {1, 2, 3, 4, 5, 11, 0}) {
+        const ReplyCheck check = Tcp(ReadCoils(0, 1), {1, 2, 0, 0, 0, 3, 1, 0x81, code});
+        EXPECT_EQ(check.verdict, Verdict::Exception) << int(code);
+        EXPECT_FALSE(check.closeLink());
+        EXPECT_EQ(check.exception, code);
     }
 }
 
@@ -102,17 +90,17 @@ TEST(ModbusFramesTest, RepliesThatDoNotAnswerTheRequestCloseTheChannel) {
     };
     for (const auto& c : cases) {
         const ReplyCheck check = Tcp(c.request, c.reply);
-        EXPECT_EQ(check.result, LINK_ERR_BAD_REPLY) << c.what;
-        EXPECT_TRUE(check.closeLink) << c.what;
+        EXPECT_EQ(check.verdict, Verdict::Bad) << c.what;
+        EXPECT_TRUE(check.closeLink()) << c.what;
     }
     Bytes rtu = WithCrc({7, 0x01, 1, 0x05});
     rtu[3] ^= 0x01;
     EXPECT_TRUE(
-        CheckReply(ReadCoils(0, 3), Transport::Rtu, 0, 7, rtu.data(), rtu.size()).closeLink);
+        CheckReply(ReadCoils(0, 3), Transport::Rtu, 0, 7, rtu.data(), rtu.size()).closeLink());
     const Bytes otherUnit = WithCrc({8, 0x01, 1, 0x05});
     EXPECT_TRUE(
         CheckReply(ReadCoils(0, 3), Transport::Rtu, 0, 7, otherUnit.data(), otherUnit.size())
-            .closeLink);
+            .closeLink());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace plc::modbus {
+namespace modbus {
 
 // The command block sits far above the register map, where no skid register lies.
 constexpr uint32_t kDefaultControlBase = 60000;
@@ -56,6 +56,7 @@ enum Exception : uint8_t {
     kIllegalValue = 3,
     kDeviceFailure = 4,
     kDeviceBusy = 6,
+    kGatewayTargetFailed = 11,  // the addressed unit did not answer
 };
 
-}  // namespace plc::modbus
+}  // namespace modbus

@@ -1,5 +1,5 @@
-// Modbus RTU on toravel-plc's side of a serial line: cutting the received byte stream
-// into request frames, and answering one. Time is a parameter (microseconds on any
+// Modbus RTU on the slave's side of a serial line: cutting the received byte stream
+// into request frames. Time is a parameter (microseconds on any
 // steady clock), so the framing is tested without a line and without waiting.
 #pragma once
 
@@ -7,16 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "softplc/server/ModbusReply.h"
-
-namespace softplc::server {
+namespace modbus {
 
 // Longest RTU frame: unit, 253 bytes of PDU, CRC.
 constexpr size_t kMaxRtuFrame = 256;
-
-// CRC-16/Modbus (polynomial 0xA001 reflected, start 0xFFFF). It travels low byte first,
-// so the CRC over a whole sound frame, its own two bytes included, is 0.
-uint16_t RtuCrc(const uint8_t* data, size_t size);
 
 // How long the line must stay quiet to end a frame: 3.5 characters, and 1750 us above
 // 19200 baud, where the character time gets too short for a timer to see it.
@@ -54,10 +48,4 @@ class RtuFramer {
     uint64_t discarded_ = 0;
 };
 
-// toravel-plc's answer to one RTU request frame (unit id and PDU, CRC checked) as it goes
-// on the line: unit, response PDU, CRC. Empty when no answer is due: the frame is for
-// another unit on the line, or it is a broadcast (unit 0), which is carried out but
-// never answered.
-std::vector<uint8_t> RtuReply(ModbusSlave& slave, uint8_t unit, const std::vector<uint8_t>& frame);
-
-}  // namespace softplc::server
+}  // namespace modbus

@@ -1,15 +1,13 @@
-// Building Modbus requests and checking the PLC's replies, as plain functions over bytes.
-// The driver sends what these build and believes only what CheckReply accepts; the fuzz
-// target feeds CheckReply arbitrary bytes.
+// The master's side of Modbus: building requests and checking the PLC's replies, as plain
+// functions over bytes. The station's driver sends what these build and believes only
+// what CheckReply accepts; the fuzz target feeds CheckReply arbitrary bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "plc/LinkTypes.h"
-
-namespace plc::modbus {
+namespace modbus {
 
 enum class Transport { Tcp, Rtu };
 
@@ -33,27 +31,23 @@ Request WriteMultipleRegisters(uint16_t address, const uint16_t* words, uint16_t
 std::vector<uint8_t> TcpAdu(uint16_t transactionId, uint8_t unitId, const Request& request);
 std::vector<uint8_t> RtuAdu(uint8_t unitId, const Request& request);
 
-uint16_t Crc16(const uint8_t* data, size_t size);
-
 // What a reply said. A Modbus exception is a valid answer and keeps the channel open;
 // anything that does not answer the request (wrong transaction, unit, function, length
 // or byte count) asks for the channel to be closed, because what follows on the line can
 // no longer be trusted to belong to the next request.
 struct ReplyCheck {
-    LinkResult result = LINK_ERR_BAD_REPLY;
-    bool closeLink = true;
+    enum class Verdict { Answer, Exception, Bad };
+    Verdict verdict = Verdict::Bad;
     uint8_t exception = 0;      // the exception code when the PLC sent one
     std::vector<uint8_t> data;  // read replies: the data bytes after the byte count
+    bool closeLink() const { return verdict == Verdict::Bad; }
 };
 
 ReplyCheck CheckReply(const Request& request, Transport transport, uint16_t transactionId,
                       uint8_t unitId, const uint8_t* adu, size_t size);
 
-// Result code of a Modbus exception code.
-LinkResult ResultFromException(uint8_t code);
-
 // A 32-bit register as two holding register words in the PLC's word order, and back.
 void SplitRegister(int32_t value, bool lowWordFirst, uint16_t* words);
 int32_t JoinRegister(const uint16_t* words, bool lowWordFirst);
 
-}  // namespace plc::modbus
+}  // namespace modbus

@@ -1,19 +1,12 @@
-#include "plc/modbus/ModbusFrames.h"
+#include "modbus/ModbusFrames.h"
 
-#include "plc/modbus/ModbusMap.h"
+#include "modbus/Bytes.h"
+#include "modbus/Crc16.h"
+#include "modbus/ModbusMap.h"
 
-namespace plc::modbus {
+namespace modbus {
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-}
-
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
 
 Request Header(uint8_t function, uint16_t address, uint16_t quantity) {
     Request r;
@@ -35,9 +28,8 @@ ReplyCheck CheckPdu(const Request& request, const uint8_t* pdu, size_t size) {
     ReplyCheck check;
     if (pdu[0] == (request.function | 0x80)) {
         if (size != 2) return Bad();
-        check.result = ResultFromException(pdu[1]);
+        check.verdict = ReplyCheck::Verdict::Exception;
         check.exception = pdu[1];
-        check.closeLink = false;
         return check;
     }
     if (pdu[0] != request.function) return Bad();
@@ -62,8 +54,7 @@ ReplyCheck CheckPdu(const Request& request, const uint8_t* pdu, size_t size) {
         default:
             return Bad();
     }
-    check.result = LINK_OK;
-    check.closeLink = false;
+    check.verdict = ReplyCheck::Verdict::Answer;
     return check;
 }
 
@@ -124,22 +115,7 @@ std::vector<uint8_t> RtuAdu(uint8_t unitId, const Request& request) {
     adu.reserve(3 + request.pdu.size());
     adu.push_back(unitId);
     adu.insert(adu.end(), request.pdu.begin(), request.pdu.end());
-    const uint16_t crc = Crc16(adu.data(), adu.size());
-    adu.push_back(static_cast<uint8_t>(crc & 0xFF));  // the CRC travels low byte first
-    adu.push_back(static_cast<uint8_t>(crc >> 8));
-    return adu;
-}
-
-uint16_t Crc16(const uint8_t* data, size_t size) {
-    uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
-                            : static_cast<uint16_t>(crc >> 1);
-        }
-    }
-    return crc;
+    return WithCrc(std::move(adu));
 }
 
 ReplyCheck CheckReply(const Request& request, Transport transport, uint16_t transactionId,
@@ -157,21 +133,6 @@ ReplyCheck CheckReply(const Request& request, Transport transport, uint16_t tran
     return CheckPdu(request, adu + 1, size - 3);
 }
 
-LinkResult ResultFromException(uint8_t code) {
-    switch (code) {
-        case kIllegalFunction:
-            return LINK_ERR_MB_ILLEGAL_FUNCTION;
-        case kIllegalAddress:
-            return LINK_ERR_MB_ILLEGAL_ADDRESS;
-        case kIllegalValue:
-            return LINK_ERR_MB_ILLEGAL_VALUE;
-        case kDeviceFailure:
-            return LINK_ERR_MB_DEVICE_FAILURE;
-        default:
-            return LINK_ERR_MB_EXCEPTION;
-    }
-}
-
 void SplitRegister(int32_t value, bool lowWordFirst, uint16_t* words) {
     const auto bits = static_cast<uint32_t>(value);
     const auto high = static_cast<uint16_t>(bits >> 16);
@@ -186,4 +147,4 @@ int32_t JoinRegister(const uint16_t* words, bool lowWordFirst) {
     return static_cast<int32_t>((high << 16) | low);
 }
 
-}  // namespace plc::modbus
+}  // namespace modbus

@@ -1,21 +1,21 @@
-// Cutting a serial line's bytes into RTU requests, and the answers toravel-plc gives them.
+// Cutting a serial line's bytes into RTU requests.
 // Times are passed in, so silences cost nothing here.
 #include <gtest/gtest.h>
 
-#include "softplc/SoftPlc.h"
-#include "softplc/server/RtuFramer.h"
+#include "modbus/Crc16.h"
+#include "modbus/RtuFramer.h"
 
 namespace {
 
-using softplc::server::RtuCrc;
-using softplc::server::RtuFramer;
+using modbus::Crc16;
+using modbus::RtuFramer;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int64_t kSilenceUs = 2000;
 
 // A request as it goes on the line: unit, PDU, CRC low byte first.
 Bytes Rtu(Bytes frame) {
-    const uint16_t crc = RtuCrc(frame.data(), frame.size());
+    const uint16_t crc = Crc16(frame.data(), frame.size());
     frame.push_back(static_cast<uint8_t>(crc & 0xFF));
     frame.push_back(static_cast<uint8_t>(crc >> 8));
     return frame;
@@ -51,16 +51,16 @@ struct Feed {
     }
 };
 
-TEST(RtuCrcTest, MatchesTheKnownCheckValue) {
+TEST(Crc16Test, MatchesTheKnownCheckValue) {
     const uint8_t text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-    EXPECT_EQ(RtuCrc(text, sizeof text), 0x4B37);
-    EXPECT_EQ(RtuCrc(kReadR10.data(), kReadR10.size()), 0);
+    EXPECT_EQ(Crc16(text, sizeof text), 0x4B37);
+    EXPECT_EQ(Crc16(kReadR10.data(), kReadR10.size()), 0);
 }
 
-TEST(RtuCrcTest, SilenceIsThreeAndAHalfCharactersAndFixedAboveNineteenTwoHundred) {
-    EXPECT_EQ(softplc::server::RtuSilenceUs(9600, 8, true, 1), 4011);    // 11 bits a character
-    EXPECT_EQ(softplc::server::RtuSilenceUs(19200, 8, false, 1), 1823);  // 10 bits
-    EXPECT_EQ(softplc::server::RtuSilenceUs(115200, 8, true, 1), 1750);
+TEST(Crc16Test, SilenceIsThreeAndAHalfCharactersAndFixedAboveNineteenTwoHundred) {
+    EXPECT_EQ(modbus::RtuSilenceUs(9600, 8, true, 1), 4011);    // 11 bits a character
+    EXPECT_EQ(modbus::RtuSilenceUs(19200, 8, false, 1), 1823);  // 10 bits
+    EXPECT_EQ(modbus::RtuSilenceUs(115200, 8, true, 1), 1750);
 }
 
 TEST(RtuFramerTest, KnownRequestsEndByLengthWithoutWaitingForSilence) {
@@ -153,7 +153,7 @@ TEST(RtuFramerTest, EndlessNoiseStaysBoundedAndCostsNothingAfterwards) {
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37 + 11);
     for (int i = 0; i < 50; ++i) {
         feed.chunk(noise, 10);
-        EXPECT_LE(feed.framer.buffered(), 2 * softplc::server::kMaxRtuFrame);
+        EXPECT_LE(feed.framer.buffered(), 2 * modbus::kMaxRtuFrame);
     }
     feed.quiet();
     feed.chunk(kReadR10);
@@ -161,34 +161,6 @@ TEST(RtuFramerTest, EndlessNoiseStaysBoundedAndCostsNothingAfterwards) {
     ASSERT_FALSE(feed.frames.empty());
     EXPECT_EQ(feed.frames.back(), WithoutCrc(kReadR10));
     EXPECT_EQ(feed.framer.buffered(), 0u);
-}
-
-// The answers: unit, PDU and CRC for our unit, nothing for another unit or a broadcast.
-TEST(RtuReplyTest, AnswersOwnUnitOnlyAndCarriesOutBroadcastsSilently) {
-    softplc::SoftPlc plc;
-    plc.memory().reg(10) = 6;
-    softplc::server::ModbusSlave slave(plc, {});
-
-    const Bytes reply = softplc::server::RtuReply(slave, 1, WithoutCrc(kReadR10));
-    EXPECT_EQ(reply, Rtu({1, 0x03, 4, 0, 0, 0, 6}));
-
-    Bytes otherUnit = WithoutCrc(kReadR10);
-    otherUnit[0] = 2;
-    EXPECT_TRUE(softplc::server::RtuReply(slave, 1, otherUnit).empty());
-
-    Bytes otherUnitWrite = WithoutCrc(kWriteR11);
-    otherUnitWrite[0] = 7;
-    EXPECT_TRUE(softplc::server::RtuReply(slave, 1, otherUnitWrite).empty());
-    EXPECT_EQ(plc.memory().reg(11), 0) << "a write for another unit must not land here";
-
-    Bytes broadcast = WithoutCrc(kWriteR11);
-    broadcast[0] = 0;
-    EXPECT_TRUE(softplc::server::RtuReply(slave, 1, broadcast).empty());
-    EXPECT_EQ(plc.memory().reg(11), 0x00010203);
-
-    EXPECT_EQ(softplc::server::RtuReply(slave, 1, WithoutCrc(kReadDeviceId)),
-              Rtu({1, 0x2B | 0x80, 1}));
-    EXPECT_TRUE(softplc::server::RtuReply(slave, 1, {1}).empty());
 }
 
 }  // namespace
