@@ -87,6 +87,7 @@ TEST(SkidRetentive, BrokenTextIsRefusedWhole) {
         {"fraction", replace("R205=280", "R205=28.0")},
         {"overflow", replace("R205=280", "R205=2147483648")},
         {"no equals", replace("R205=280", "R205 280")},
+        {"not a register line", "X" + good},
         {"signed address", replace("R205=", "R+205=")},
         {"truncated line", good.substr(0, good.size() - 3)},
     };

@@ -123,20 +123,7 @@ TEST_F(RtuTest, ReadsWritesAndCommandsOverTheSerialLine) {
     int32_t r10[1] = {};
     ASSERT_EQ(LinkReadRegisters(handle, 'R', 10, 1, r10), LINK_OK);
     EXPECT_EQ(r10[0], 6);
-    int32_t settings[22];
-    for (int i = 0; i < 22; ++i) settings[i] = -1000 * i;
-    ASSERT_EQ(LinkWriteRegisters(handle, 'R', 200, 22, settings), LINK_OK);
-    int32_t back[22] = {};
-    ASSERT_EQ(LinkReadRegisters(handle, 'R', 200, 22, back), LINK_OK);
-    EXPECT_TRUE(std::equal(settings, settings + 22, back));
-    ASSERT_EQ(LinkWriteFlag(handle, 'F', 600, 1, "1"), LINK_OK);
-    char flags[23] = {};
-    ASSERT_EQ(LinkReadFlags(handle, 'F', 600, 1, flags), LINK_OK);
-    EXPECT_STREQ(flags, "1");
-    EXPECT_EQ(LinkStop(handle, 0), LINK_OK);
-    EXPECT_EQ(LinkRun(handle, 0), LINK_OK);
-    EXPECT_EQ(LinkReadRegisters(handle, 'R', 5000, 1, r10), LINK_ERR_MB_ILLEGAL_ADDRESS);
-    EXPECT_TRUE(IsOpen(handle));
+    ExpectRoundTrips(handle);
     LinkDisconnect(handle, 0, nullptr);
 }
 
@@ -257,32 +244,18 @@ TEST_F(ToravelPlcRtuTest, TheStationWorksTheSkidOverTheSerialLine) {
     EXPECT_EQ(server.readyLine(),
               "toravel-plc serving unit 5 on " + cable.plcDevice() + " at 115200 8E1");
     connect();
-    int32_t settings[22];
-    for (int i = 0; i < 22; ++i) settings[i] = (i % 2 ? -1 : 1) * (i * 70001);
-    ASSERT_EQ(LinkWriteRegisters(handle, 'R', 200, 22, settings), LINK_OK);
-    int32_t back[22] = {};
-    ASSERT_EQ(LinkReadRegisters(handle, 'R', 200, 22, back), LINK_OK);
-    EXPECT_TRUE(std::equal(settings, settings + 22, back));
-
-    ASSERT_EQ(LinkWriteFlag(handle, 'F', 612, 1, "1"), LINK_OK);
+    ExpectRoundTrips(handle);
+    // Two flags in one write: the coils' multiple write on the serial line.
     ASSERT_EQ(LinkWriteFlag(handle, 'F', 613, 2, "01"), LINK_OK);
     char flags[4] = {};
     ASSERT_EQ(LinkReadFlags(handle, 'F', 612, 3, flags), LINK_OK);
     EXPECT_STREQ(flags, "101");
 
-    EXPECT_EQ(LinkStop(handle, 0), LINK_OK);
-    EXPECT_EQ(LinkRun(handle, 0), LINK_OK);
     const LinkClock set{2031, 5, 6, 7, 8, 9};
     ASSERT_EQ(LinkWriteClock(handle, &set), LINK_OK);
     LinkClock got;
     ASSERT_EQ(LinkReadClock(handle, &got), LINK_OK);
     EXPECT_EQ(std::make_tuple(got.year, got.month, got.day), std::make_tuple(2031, 5, 6));
-
-    // An exception is an answer: the channel stays open and the next call works.
-    int32_t regs[22];
-    EXPECT_EQ(LinkReadRegisters(handle, 'R', 4090, 22, regs), LINK_ERR_MB_ILLEGAL_ADDRESS);
-    EXPECT_TRUE(IsOpen(handle));
-    EXPECT_EQ(LinkReadRegisters(handle, 'R', 200, 1, regs), LINK_OK);
 }
 
 TEST_F(ToravelPlcRtuTest, SettingsSurviveARestartAndTheServerStopsCleanly) {

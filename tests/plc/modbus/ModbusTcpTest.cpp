@@ -60,23 +60,9 @@ class TcpTest : public ::testing::Test {
 TEST_F(TcpTest, RegistersAndFlagsRoundTrip) {
     connect();
     EXPECT_TRUE(IsOpen(handle));
-    int32_t r10[1] = {};
-    EXPECT_EQ(LinkReadRegisters(handle, 'R', 10, 1, r10), LINK_OK);
-
-    int32_t settings[22];
-    for (int i = 0; i < 22; ++i) settings[i] = (i % 2 ? -1 : 1) * (i * 70001);
-    ASSERT_EQ(LinkWriteRegisters(handle, 'R', 200, 22, settings), LINK_OK);
-    int32_t back[22] = {};
-    ASSERT_EQ(LinkReadRegisters(handle, 'R', 200, 22, back), LINK_OK);
-    EXPECT_TRUE(std::equal(settings, settings + 22, back));
+    ExpectRoundTrips(handle);
     // High word first on the wire: R201 = -70001 = 0xFFFEEE8F.
     EXPECT_EQ(rawWords(402, 2), (std::vector<uint16_t>{0xFFFE, 0xEE8F}));
-
-    ASSERT_EQ(LinkWriteFlag(handle, 'F', 612, 1, "1"), LINK_OK);
-    ASSERT_EQ(LinkWriteFlag(handle, 'F', 613, 1, "0"), LINK_OK);
-    char flags[9] = {};
-    ASSERT_EQ(LinkReadFlags(handle, 'F', 612, 2, flags), LINK_OK);
-    EXPECT_STREQ(flags, "10");
     char many[23];
     EXPECT_EQ(LinkReadFlags(handle, 'F', 670, 22, many), LINK_OK);
     EXPECT_EQ(std::strlen(many), 22u);

@@ -20,41 +20,8 @@ RetentiveSettings Sample() {
     return s;
 }
 
-TEST(StateFileTest, TextRoundTrip) {
-    const RetentiveSettings s = Sample();
-    const std::string text = RetentiveToText(s);
-    EXPECT_EQ(text.substr(0, 10), "R200=-7\nR2");
-    std::string error;
-    const auto back = RetentiveFromText(text, &error);
-    ASSERT_TRUE(back) << error;
-    EXPECT_EQ(*back, s);
-    // Comments, blank lines and any order are fine.
-    std::string shuffled = "# kept by toravel-plc\n\n";
-    for (int i = kSettingsCount - 1; i >= 0; --i)
-        shuffled += "R" + std::to_string(200 + i) + "=" + std::to_string(s[size_t(i)]) + "\r\n";
-    EXPECT_EQ(RetentiveFromText(shuffled, &error), s) << error;
-}
-
-TEST(StateFileTest, DamagedTextIsRefusedWhole) {
-    const std::string good = RetentiveToText(Sample());
-    const std::string cases[] = {
-        "",
-        good.substr(0, good.size() - 1),                          // cut in the last line
-        good.substr(0, good.find("R221")),                        // R221 missing
-        good + "R200=1\n",                                        // twice
-        good + "R222=1\n",                                        // not a setting
-        "X" + good,                                               // not a register line
-        good.substr(0, 5) + "x" + good.substr(5),                 // bad number
-        "R200=99999999999\n" + good.substr(good.find('\n') + 1),  // beyond 32 bits
-        "R200=\n" + good.substr(good.find('\n') + 1),
-    };
-    for (const std::string& text : cases) {
-        std::string error;
-        EXPECT_FALSE(RetentiveFromText(text, &error)) << text;
-        EXPECT_FALSE(error.empty());
-    }
-}
-
+// The text form itself (round trips, comments, damaged text) is tested with the skid's
+// retentive memory; here: the file around it.
 TEST(StateFileTest, WriteReplacesTheFileWhole) {
     const std::string dir = std::filesystem::temp_directory_path() / "toravel-state-XXXXXX";
     std::string templ = dir;
