@@ -1,68 +1,55 @@
 #include "softplc/CivilTime.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace softplc {
 
 namespace {
 
-// Days from 1970-01-01 for a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
+using std::chrono::day;
+using std::chrono::month;
+using std::chrono::sys_days;
+using std::chrono::year;
+using std::chrono::year_month_day;
 
-int DaysInMonth(int year, int month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
+year_month_day Date(const DeviceClock& c) {
+    return year_month_day{year{c.year}, month{static_cast<unsigned>(c.month)},
+                          day{static_cast<unsigned>(c.day)}};
 }
 
 }  // namespace
 
 int64_t SecondsFromCivil(const DeviceClock& c) {
-    return DaysFromCivil(c.year, static_cast<unsigned>(c.month), static_cast<unsigned>(c.day)) *
-               86400 +
-           c.hour * 3600 + c.minute * 60 + c.second;
+    const auto days = sys_days{Date(c)}.time_since_epoch().count();
+    return static_cast<int64_t>(days) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
 }
 
 DeviceClock CivilFromSeconds(int64_t seconds) {
-    int64_t days = seconds / 86400;
-    int64_t rest = seconds % 86400;
-    if (rest < 0) {
-        rest += 86400;
-        --days;
-    }
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    using namespace std::chrono;
+    const sys_seconds at{std::chrono::seconds{seconds}};
+    const sys_days date = floor<days>(at);
+    const year_month_day ymd{date};
+    const hh_mm_ss time{at - date};
     DeviceClock c;
-    c.year = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
-    c.month = static_cast<int>(m);
-    c.day = static_cast<int>(d);
-    c.hour = static_cast<int>(rest / 3600);
-    c.minute = static_cast<int>(rest / 60 % 60);
-    c.second = static_cast<int>(rest % 60);
+    c.year = static_cast<int>(ymd.year());
+    c.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    c.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    c.hour = static_cast<int>(time.hours().count());
+    c.minute = static_cast<int>(time.minutes().count());
+    c.second = static_cast<int>(time.seconds().count());
     return c;
 }
 
 bool IsValidClock(const DeviceClock& c) {
-    if (c.year < 1970 || c.year > 2099 || c.month < 1 || c.month > 12) return false;
-    if (c.day < 1 || c.day > DaysInMonth(c.year, c.month)) return false;
+    if (c.year < 1970 || c.year > 2099) return false;
+    if (!Date(c).ok()) return false;
     return c.hour >= 0 && c.hour < 24 && c.minute >= 0 && c.minute < 60 && c.second >= 0 &&
            c.second < 60;
 }
 
 int64_t LocalWallSeconds() {
+    // The PC's local wall time, taken as if it were UTC: the PLC clock knows no time zone.
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -72,7 +59,7 @@ int64_t LocalWallSeconds() {
     c.day = local.tm_mday;
     c.hour = local.tm_hour;
     c.minute = local.tm_min;
-    c.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    c.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in its minute
     return SecondsFromCivil(c);
 }
 

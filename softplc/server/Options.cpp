@@ -60,11 +60,15 @@ std::string DefaultStatePath() {
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
         dir = state;
     } else if (const char* home = std::getenv("HOME"); home && *home) {
-        dir = std::string(home) + "/.local/state";
+        dir = home;
+        dir += "/.local/state";
     } else {
         dir = ".";
     }
-    return dir + "/toravel/toravel-plc.state";
+    // Appended step by step: a concatenation of temporaries here trips a false overlap
+    // warning in g++ 12 at -O3.
+    dir += "/toravel/toravel-plc.state";
+    return dir;
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
