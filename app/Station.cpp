@@ -13,7 +13,8 @@
 
 void InitApplication() {
     QApplication::setApplicationName("Toravel");
-    QApplication::setApplicationDisplayName("Skid Morvandel DB");
+    // The station's title is "Skid Morvandel DB". It is not set as the display name,
+    // which the toolkit would append to every window title.
     config::InstallFontSubstitutes();
     plc::RegisterModbusDrivers();
     QApplication::setFont(config::PixelFont("MS Sans Serif", 11));

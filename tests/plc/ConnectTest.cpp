@@ -36,10 +36,10 @@ TEST_F(ConnectTest, OpenReportsPortAndBaudrate) {
     EXPECT_FALSE(IsOnline());
 }
 
-TEST_F(ConnectTest, FailedOpenSaysDisconnectedAndKeepsTheCode) {
+TEST_F(ConnectTest, FailedOpenSaysWhyAndKeepsTheCode) {
     plc.connectResult = LINK_ERR_CONNECT;
     OpenChannel(nullptr, status);
-    EXPECT_EQ(status, "Disconnected");
+    EXPECT_EQ(status, "Connection : PLC not reachable");
     EXPECT_EQ(LastResult, LINK_ERR_CONNECT);
     EXPECT_FALSE(IsOnline());
 }
