@@ -98,6 +98,14 @@ void THoofdForm::Timer1Timer() {
             Panel1->showStatusOffline();
             failed(plc::blocks::Status, r);
         }
+        if (!IsOnline()) {
+            // A read of this tick found the PLC gone (timeout, broken connection): the
+            // disconnected state follows at once rather than a tick later.
+            WasOnline = false;
+            LinkLost();
+            Panel1->showOfflineLook();
+            return;
+        }
         if (PlcStopped) Panel1->showPlcStopped();
         panel(0)->setText(TickStatusText(StatusText, PlcStopped, failures));
     } catch (...) {

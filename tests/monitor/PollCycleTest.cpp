@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "monitor/AutoReconnect.h"
 #include "monitor/Hoofd.h"
 #include "monitor/PictureDecode.h"
 #include "monitor/PictureWidgets.h"
@@ -291,7 +292,7 @@ TEST_F(PollCycleTest, ALinkThatClosesItselfIsShownAsLost) {
     plc.failureClosesLink = true;
     plc.fail("RdRTC", 100, LINK_ERR_TIMEOUT);
     form->Timer1Timer();  // the read that times out closes the channel
-    form->Timer1Timer();  // the first tick that finds it closed
+    EXPECT_EQ(LiveBlocks(*form->Panel1), "-------");
     EXPECT_EQ(form->windowTitle(), "Skid Morvandel");
     EXPECT_EQ(form->panel(0)->text(),
               "Connection lost: No response from PLC (timeout), channel closed");
@@ -303,6 +304,11 @@ TEST_F(PollCycleTest, ALinkThatClosesItselfIsShownAsLost) {
     EXPECT_TRUE(form->Online1->isEnabled());
     EXPECT_FALSE(form->Offline1->isEnabled());  // the built-in skid does not retry
     EXPECT_FALSE(form->SBSim->isEnabled());
+    plc.clearCalls();
+    form->Timer1Timer();  // later ticks keep the off-line look and read nothing
+    EXPECT_TRUE(plc.calls.empty());
+    EXPECT_EQ(form->panel(0)->text(),
+              "Connection lost: No response from PLC (timeout), channel closed");
 
     // Off-line after the drop says so; On-line gets the PLC back.
     form->Offline1Click();
@@ -361,6 +367,50 @@ TEST_F(PollCycleTest, APlcThatCannotTellItsRunStateIsNotCalledStopped) {
     form->Timer1Timer();
     EXPECT_FALSE(form->PlcStopped);
     EXPECT_NE(form->panel(0)->text(), "PLC stopped");
+}
+
+TEST_F(PollCycleTest, TheStationReconnectsByItselfAndOffLineStopsIt) {
+    plc.registers[10] = 6;
+    plc.flags[600] = '1';
+    connect();
+    ChannelSetup.AutoReconnect = LINK_RECONNECT_ON;  // as the connection dialog stores it
+    form->Reconnect->setRetryDelay(200);
+    form->Timer1Timer();
+    plc.dropLink();
+    form->Timer1Timer();
+    EXPECT_EQ(form->panel(0)->text(), "Connection lost: Connection to PLC lost, channel closed");
+    EXPECT_TRUE(form->Reconnect->active());
+    EXPECT_TRUE(form->Offline1->isEnabled());  // the way to stop retrying
+    EXPECT_TRUE(form->Online1->isEnabled());
+
+    // Between attempts no worker runs, so the scripted PLC can be changed safely.
+    plc.connectResult = LINK_ERR_CONNECT;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->panel(0)->text().startsWith("Reconnect attempt 1 failed"); }, 3000));
+    EXPECT_EQ(form->panel(0)->text(), "Reconnect attempt 1 failed: PLC not reachable");
+    EXPECT_FALSE(IsOnline());
+    plc.connectResult = LINK_OK;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsOnline(); }, 3000));
+    EXPECT_EQ(form->Reconnect->attempts(), 2);
+    EXPECT_FALSE(form->Reconnect->active());
+    EXPECT_EQ(form->windowTitle(), "Connection with Skid:6");
+    EXPECT_EQ(form->panel(0)->text(), "Connection : OK   Built-in skid, - bps");
+    EXPECT_TRUE(form->SBdiscon->isVisible());
+    plc.clearCalls();
+    form->Timer1Timer();  // the first tick after it reads the simulation mode afresh
+    EXPECT_EQ(plc.transfers().front(), Rd("RdIOF", 600, 1));
+    EXPECT_TRUE(form->SimActive);
+
+    plc.dropLink();
+    form->Timer1Timer();
+    ASSERT_TRUE(form->Reconnect->active());
+    form->Offline1Click();
+    EXPECT_FALSE(form->Reconnect->active());
+    EXPECT_EQ(form->panel(0)->text(), "Disconnected");
+    EXPECT_FALSE(form->Offline1->isEnabled());
+    const int connects = plc.connects;
+    QTest::qWait(400);
+    EXPECT_EQ(plc.connects, connects);
 }
 
 }  // namespace
