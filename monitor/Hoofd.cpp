@@ -193,7 +193,11 @@ void THoofdForm::FormCreate() {
     CommonDir = config::DefaultCommonDir();
     DataDir = kDefaultDataDir;
     QStringList problems;
-    for (const QString& name : readRegistry()) problems << config::InvalidDataType{name}.message();
+    // Every value that could not be read is named, in one message.
+    QStringList unreadable;
+    for (const QString& name : readRegistry())
+        unreadable << config::InvalidDataType{name}.message();
+    if (!unreadable.isEmpty()) problems << unreadable.join('\n');
     if (!Panel1->loadClip(config::ClipPath(CommonDir))) problems << "Cannot open AVI";
     // The channel setup is loaded whatever failed before: without it the station would
     // connect to the built-in skid instead of the PLC the operator has set up.
