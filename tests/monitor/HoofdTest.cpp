@@ -2,15 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <cstring>
 
+#include "config/Fonts.h"
 #include "config/RegistryIni.h"
 #include "monitor/Hoofd.h"
 #include "monitor/Tabel.h"
@@ -303,12 +306,18 @@ TEST_F(HoofdTest, ChoosingASetupEnablesOnlineAgain) {
 }
 
 TEST_F(HoofdTest, StatusPanelThreeHoldsItsLongestText) {
+    // In the station's own font, as the application sets it.
+    const QFont before = QApplication::font();
+    QApplication::setFont(config::PixelFont("MS Sans Serif", 11));
     auto f = create();
     f->show();
     f->panel(3)->setText("Simulatie is AAN");
     QCoreApplication::processEvents();
     EXPECT_GE(f->panel(3)->contentsRect().width(),
               f->panel(3)->fontMetrics().horizontalAdvance("Simulatie is AAN"));
+    if (qEnvironmentVariableIsSet("TORAVEL_SHOTS"))
+        f->statusBar()->grab().save(qEnvironmentVariable("TORAVEL_SHOTS") + "/statusbar.png");
+    QApplication::setFont(before);
 }
 
 TEST_F(HoofdTest, ExitShutsDownWithoutWritingTheRegistry) {
