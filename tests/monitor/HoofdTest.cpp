@@ -306,17 +306,21 @@ TEST_F(HoofdTest, ChoosingASetupEnablesOnlineAgain) {
 }
 
 TEST_F(HoofdTest, StatusPanelThreeHoldsItsLongestText) {
-    // In the station's own font, as the application sets it.
+    // In the station's own font and in the toolkit's default, which runs wider.
     const QFont before = QApplication::font();
-    QApplication::setFont(config::PixelFont("MS Sans Serif", 11));
-    auto f = create();
-    f->show();
-    f->panel(3)->setText("Simulatie is AAN");
-    QCoreApplication::processEvents();
-    EXPECT_GE(f->panel(3)->contentsRect().width(),
-              f->panel(3)->fontMetrics().horizontalAdvance("Simulatie is AAN"));
-    if (qEnvironmentVariableIsSet("TORAVEL_SHOTS"))
-        f->statusBar()->grab().save(qEnvironmentVariable("TORAVEL_SHOTS") + "/statusbar.png");
+    for (const QFont& font : {config::PixelFont("MS Sans Serif", 11), before}) {
+        QApplication::setFont(font);
+        auto f = create();
+        f->show();
+        f->panel(3)->setText("Simulatie is AAN");
+        QCoreApplication::processEvents();
+        EXPECT_GE(f->panel(3)->contentsRect().width(),
+                  f->panel(3)->fontMetrics().horizontalAdvance("Simulatie is AAN"))
+            << font.family().toStdString();
+        if (qEnvironmentVariableIsSet("TORAVEL_SHOTS"))
+            f->statusBar()->grab().save(qEnvironmentVariable("TORAVEL_SHOTS") + "/statusbar-" +
+                                        font.family() + ".png");
+    }
     QApplication::setFont(before);
 }
 
