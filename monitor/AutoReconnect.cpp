@@ -55,7 +55,7 @@ void AutoReconnect::begin() {
         return;
     }
     attemptRunning_ = true;
-    emit progress(QString("Connection lost, reconnecting (attempt %1)").arg(attempts_));
+    emit progress(QString("Reconnecting to the PLC (attempt %1)").arg(attempts_));
     poll_->start();
 }
 
