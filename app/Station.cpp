@@ -34,7 +34,8 @@ QIcon InstalledIcon() {
 
 void InitApplication() {
     QApplication::setApplicationName("Toravel");
-    QApplication::setApplicationDisplayName("Skid Morvandel DB");
+    // The station's title is "Skid Morvandel DB". It is not set as the display name,
+    // which the toolkit would append to every window title.
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(kDesktopId);
     if (const QIcon icon = InstalledIcon(); !icon.isNull()) QApplication::setWindowIcon(icon);

@@ -9,12 +9,15 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 #include "config/DataDir.h"
 #include "config/RegistryIni.h"
+#include "monitor/AutoReconnect.h"
 #include "monitor/ProcessPicture.h"
 #include "monitor/Tabel.h"
 #include "monitor/ToolbarIcons.h"
+#include "plc/ChannelSetup.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
 #include "skid/SkidMap.h"
@@ -32,7 +35,7 @@ void ShowAndRaise(QWidget* window) {
 
 THoofdForm::THoofdForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName("HoofdForm");
-    setWindowTitle("Skid Morvandel");
+    setWindowTitle(kMainTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildMenu();
@@ -49,6 +52,13 @@ THoofdForm::THoofdForm(QWidget* parent) : QMainWindow(parent) {
     connect(Panel1, &ProcessPicture::alarmPressed, this, &THoofdForm::P105MouseDown);
     connect(Panel1, &ProcessPicture::alarmReleased, this, &THoofdForm::P105MouseUp);
     Timer1->start();
+
+    Reconnect = new AutoReconnect(this);
+    connect(Reconnect, &AutoReconnect::progress, this, [this](const QString& text) {
+        StatusText = text;
+        panels_[0]->setText(text);
+    });
+    connect(Reconnect, &AutoReconnect::connected, this, &THoofdForm::Reconnected);
 
     FormCreate();
 }
@@ -126,7 +136,9 @@ void THoofdForm::buildStatusBar() {
             panels_[i]->setFixedWidth(widths[i]);
             bar->addWidget(panels_[i]);
         } else {
-            panels_[i]->setMinimumWidth(widths[i]);
+            // Wide enough for the longest text it shows, borders and padding included.
+            const int text = panels_[i]->fontMetrics().horizontalAdvance("Simulatie is AAN");
+            panels_[i]->setMinimumWidth(std::max(widths[i], text + 8));
             bar->addWidget(panels_[i], 1);
         }
     }
@@ -140,65 +152,85 @@ void THoofdForm::attachWindows(QWidget* settings, QWidget* about, QWidget* resou
     simForm_ = sim;
 }
 
-bool THoofdForm::readRegistry() {
+QStringList THoofdForm::readRegistry() {
+    QStringList unreadable;
     config::InvalidDataType error;
     {
         config::RegistryIni zuv(config::kZuvKey);
         QString sim;
-        if (!zuv.readString("Skid", "Sim", "0", sim, &error)) {
-            QMessageBox::critical(this, "Error", error.message());
-            return false;
-        }
-        SimAllowed = config::SimSwitchFromText(sim);
+        if (zuv.readString("Skid", "Sim", "0", sim, &error))
+            SimAllowed = config::SimSwitchFromText(sim);
+        else
+            unreadable << error.valueName;
     }
     config::RegistryIni toravel(config::kToravelKey);
-    registryValuesRead_ = 0;
+    registryValueRead_.fill(false);
+    size_t index = 0;
+    // A value that cannot be read keeps its default and is reported; the rest still loads.
     auto read = [&](const QString& section, const QString& ident, const QString& fallback,
                     QString& out) {
-        if (!toravel.readString(section, ident, fallback, out, &error)) return false;
-        ++registryValuesRead_;
-        return true;
+        const size_t i = index++;
+        QString value;
+        if (!toravel.readString(section, ident, fallback, value, &error)) {
+            unreadable << error.valueName;
+            return;
+        }
+        out = value;
+        registryValueRead_[i] = true;
     };
-    bool ok = read("Dir", "CommonDir", config::DefaultCommonDir(), CommonDir) &&
-              read("Dir", "DataDir", kDefaultDataDir, DataDir);
-    for (int i = 0; ok && i < kEventTextCount; ++i) {
-        QString text;
-        ok = read("Events", EventValueName(i), DefaultEventText(i), text);
-        if (ok) EventTexts[static_cast<size_t>(i)] = text.left(kEventTextMaxLength);
+    read("Dir", "CommonDir", config::DefaultCommonDir(), CommonDir);
+    read("Dir", "DataDir", kDefaultDataDir, DataDir);
+    for (int i = 0; i < kEventTextCount; ++i) {
+        QString text = DefaultEventText(i);
+        read("Events", EventValueName(i), DefaultEventText(i), text);
+        EventTexts[static_cast<size_t>(i)] = text.left(kEventTextMaxLength);
     }
-    if (!ok) QMessageBox::critical(this, "Error", error.message());
-    return ok;
+    return unreadable;
 }
 
 void THoofdForm::FormCreate() {
-    // Defaults first, so that a creation step that fails leaves sensible values.
+    // Defaults first, so that a value that cannot be read leaves a sensible one.
     CommonDir = config::DefaultCommonDir();
     DataDir = kDefaultDataDir;
-    if (!readRegistry()) return;
-    if (!Panel1->loadClip(config::ClipPath(CommonDir))) {
-        QMessageBox::critical(this, "Error", "Cannot open AVI");
-        // The channel setup is still loaded: without it the station would connect to
-        // the built-in skid instead of the PLC the operator has set up.
-        LoadChannelSetup();
-        return;
-    }
-    LoadChannelSetup();
+    QStringList problems;
+    // Every value that could not be read is named, in one message.
+    QStringList unreadable;
+    for (const QString& name : readRegistry())
+        unreadable << config::InvalidDataType{name}.message();
+    if (!unreadable.isEmpty()) problems << unreadable.join('\n');
+    if (!Panel1->loadClip(config::ClipPath(CommonDir))) problems << "Cannot open AVI";
+    // The channel setup is loaded whatever failed before: without it the station would
+    // connect to the built-in skid instead of the PLC the operator has set up.
+    const LinkResult setup = LoadChannelSetup();
+    SetupUsable = setup == LINK_OK || setup == LINK_ERR_SETUP_NOT_FOUND;
     WasOnline = false;
     SimActive = false;
     MenuAct();
+    if (!SetupUsable) {
+        // A damaged setup file is neither used nor overwritten: the operator chooses.
+        StatusText = QString("Channel setup %1: %2").arg(SetupFileLocation(), LinkMessage(setup));
+        panels_[0]->setText(StatusText);
+        problems << QString(
+                        "The channel setup file %1 cannot be used: %2.\nChoose a setup under "
+                        "Connection settings before going on-line.")
+                        .arg(SetupFileLocation(), LinkMessage(setup));
+    }
+    for (const QString& problem : problems) QMessageBox::critical(this, "Error", problem);
 }
 
 void THoofdForm::FormClose() {
+    Reconnect->stop();
     {
         config::RegistryIni toravel(config::kToravelKey);
-        int left = registryValuesRead_;
         // A CommonDir the station worked out itself (the clip's folder beside the program)
         // is not stored: stored, it would pin the clip to this place after the program moves.
-        if (left-- > 0 && toravel.valueExists("Dir", "CommonDir"))
+        if (registryValueRead_[0] && toravel.valueExists("Dir", "CommonDir"))
             toravel.writeString("Dir", "CommonDir", CommonDir);
-        if (left-- > 0) toravel.writeString("Dir", "DataDir", DataDir);
-        for (int i = 0; i < kEventTextCount && left-- > 0; ++i)
-            toravel.writeString("Events", EventValueName(i), EventTexts[static_cast<size_t>(i)]);
+        if (registryValueRead_[1]) toravel.writeString("Dir", "DataDir", DataDir);
+        for (int i = 0; i < kEventTextCount; ++i)
+            if (registryValueRead_[static_cast<size_t>(i) + 2])
+                toravel.writeString("Events", EventValueName(i),
+                                    EventTexts[static_cast<size_t>(i)]);
     }
     if (IsOnline()) {
         QString ignored;
@@ -218,6 +250,7 @@ void THoofdForm::closeEvent(QCloseEvent* event) {
 }
 
 void THoofdForm::Exit1Click() {
+    Reconnect->stop();
     if (IsOnline()) {
         QString ignored;
         CloseChannel(this, ignored);
@@ -236,21 +269,47 @@ void THoofdForm::Offline1Click() {
 }
 
 void THoofdForm::ConnectionSettingsClick() {
-    EditChannelSetup(this, StatusText);
+    const bool wasOnline = IsOnline();
+    // The setup may change under a retry: the operator connects again when done.
+    if (!wasOnline) Reconnect->stop();
+    const bool chosen = EditChannelSetup(this, StatusText);
+    if (chosen) SetupUsable = true;
+    if (wasOnline && !IsOnline()) {
+        WasOnline = false;
+        ShowDisconnected(StatusText);
+        return;
+    }
+    MenuAct();
     panels_[0]->setText(StatusText);
 }
 
+void THoofdForm::setPollInterval() {
+    if (ChannelSetup.Poll5Seconds != 0) {
+        Timer1->setInterval(5000);
+        panels_[2]->setText("Run time interval = 5 sec");
+    } else {
+        Timer1->setInterval(1000);
+        panels_[2]->setText("Run time interval = 1 sec");
+    }
+}
+
 void THoofdForm::MaakVerbinding() {
-    if (!IsOnline()) OpenChannel(this, StatusText);
+    Reconnect->stop();
+    bool opened = false;
+    if (!IsOnline()) {
+        if (!SetupUsable) return;  // the menus are disabled; a stray call does nothing
+        OpenChannel(this, StatusText);
+        opened = LastResult == LINK_OK;
+    }
+    if (opened) {
+        // A new connection: the simulation mode and the run state are read afresh.
+        SimActive = false;
+        WasOnline = false;
+        PlcStopped = false;
+    }
     MenuAct();
     if (IsOnline()) {
-        if (ChannelSetup.Poll5Seconds != 0) {
-            Timer1->setInterval(5000);
-            panels_[2]->setText("Run time interval = 5 sec");
-        } else {
-            Timer1->setInterval(1000);
-            panels_[2]->setText("Run time interval = 1 sec");
-        }
+        setPollInterval();
         int32_t local[kRegBufferSize] = {};
         LastResult = LinkReadRegisters(ChannelHandle, skid::blocks::SkidNumber.media,
                                        skid::blocks::SkidNumber.first,
@@ -261,15 +320,58 @@ void THoofdForm::MaakVerbinding() {
             setWindowTitle(QString("Connection with Skid:%1").arg(skid));
         }
     }
+    if (!IsOnline()) {
+        // The connect failed, or the PLC went away during the first read: nothing of an
+        // earlier connection stays on screen as if it were this one.
+        if (opened) StatusText = LostStatusText(LinkCloseReason(ChannelHandle));
+        panels_[1]->clear();
+        WasOnline = false;
+        ShowDisconnected(StatusText);
+        if (plc::AutoReconnectOn(ChannelSetup)) {
+            Reconnect->start();
+            MenuAct();
+        }
+        return;
+    }
     panels_[0]->setText(StatusText);
 }
 
 void THoofdForm::VerbrVerbinding() {
-    if (IsOnline()) {
-        CloseChannel(this, StatusText);
-        setWindowTitle("Skid Morvandel");
-    }
+    Reconnect->stop();
+    // Off-line always ends disconnected: after a drop or a failed connect too, the
+    // panel says so instead of keeping an earlier line.
+    CloseChannel(this, StatusText);
+    WasOnline = false;
+    ShowDisconnected(StatusText);
+}
+
+void THoofdForm::ShowDisconnected(const QString& status) {
+    StatusText = status;
+    setWindowTitle(kMainTitle);
+    SimActive = false;
+    PlcStopped = false;
     MenuAct();
+    panels_[0]->setText(StatusText);
+}
+
+void THoofdForm::LinkLost() {
+    ShowDisconnected(LostStatusText(LinkCloseReason(ChannelHandle)));
+    if (plc::AutoReconnectOn(ChannelSetup)) {
+        Reconnect->start();
+        MenuAct();
+    }
+}
+
+void THoofdForm::Reconnected(int32_t skidNumber) {
+    StatusText = ConnectedStatusText();
+    SimActive = false;
+    WasOnline = false;
+    PlcStopped = false;
+    MenuAct();
+    setPollInterval();
+    const unsigned skid = static_cast<uint32_t>(skidNumber) & 0xFFFFu;
+    panels_[1]->setText(QString("Skid=%1").arg(skid));
+    setWindowTitle(QString("Connection with Skid:%1").arg(skid));
     panels_[0]->setText(StatusText);
 }
 
@@ -279,7 +381,13 @@ MenuActTargets THoofdForm::menuActTargets() const {
 }
 
 void THoofdForm::MenuAct() {
-    ApplyMenuAct(menuActTargets(), IsOnline());
+    const bool online = IsOnline();
+    ApplyMenuAct(menuActTargets(), online);
+    // Without a usable setup there is nothing to connect to.
+    if (!online && !SetupUsable) Online1->setEnabled(false);
+    SBCon->setEnabled(online || SetupUsable);
+    // While the station retries by itself, Off-line stops it.
+    if (!online && Reconnect->active()) Offline1->setEnabled(true);
 }
 
 void THoofdForm::Instellingen1Click() {

@@ -3,9 +3,13 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
+#include <array>
 
 #include "monitor/MenuAct.h"
+#include "plc/LinkTypes.h"
 
+class AutoReconnect;
 class QAction;
 class QLabel;
 class QTimer;
@@ -31,6 +35,13 @@ class THoofdForm : public QMainWindow {
     void MaakVerbinding();
     void VerbrVerbinding();
     void MenuAct();
+    // The disconnected state with the given panel 0 text: title restored, menus and
+    // toolbar disconnected, simulation mode unknown.
+    void ShowDisconnected(const QString& status);
+    // Run by the first tick that finds the channel closed without a disconnect command.
+    void LinkLost();
+    // A reconnect attempt handed over an open channel.
+    void Reconnected(int32_t skidNumber);
 
     // Commands that show the other windows.
     void Instellingen1Click();
@@ -55,6 +66,12 @@ class THoofdForm : public QMainWindow {
     QString StatusText;
     bool WasOnline = false;
     bool SimActive = false;
+    // The PLC reported that its program is stopped (last online tick).
+    bool PlcStopped = false;
+    // False while the channel setup file is damaged and the operator has not chosen a
+    // setup: On-line stays disabled.
+    bool SetupUsable = true;
+    AutoReconnect* Reconnect;
 
     // Elements, named as on the drawing board.
     QAction* Exit1;
@@ -82,19 +99,24 @@ class THoofdForm : public QMainWindow {
     void buildMenu();
     void buildToolBar();
     void buildStatusBar();
-    bool readRegistry();
+    // Reads the registry values; returns the names of those that could not be read.
+    QStringList readRegistry();
     MenuActTargets menuActTargets() const;
+    void setPollInterval();
 
     QLabel* panels_[4];
     QWidget* settingsForm_ = nullptr;
     QWidget* aboutForm_ = nullptr;
     QWidget* resourcesForm_ = nullptr;
     QWidget* simForm_ = nullptr;
-    // How many of the 52 values of "Software\Toravel" (CommonDir, DataDir, EventTxt0..49,
-    // in that order) were read at creation. Closing writes back only those, so a value
-    // that could not be read is never overwritten by a default.
-    int registryValuesRead_ = 0;
+    // Which of the 52 values of "Software\Toravel" (CommonDir, DataDir, EventTxt0..49, in
+    // that order) were read at creation. Closing writes back only those, so a value that
+    // could not be read is never overwritten by a default.
+    std::array<bool, 52> registryValueRead_{};
 };
+
+// The main window's title while no channel is open.
+inline constexpr const char* kMainTitle = "Skid Morvandel";
 
 // Brings a window on screen, modeless, and to the front.
 void ShowAndRaise(QWidget* window);

@@ -24,6 +24,7 @@ inline const QColor kSilver{0xC0, 0xC0, 0xC0};
 
 inline constexpr const char* kNoValueText = "----";
 inline constexpr const char* kStatusDesignText = "Status skid";
+inline constexpr const char* kPlcStoppedText = "PLC stopped";
 
 // A flag is set on "1" only; a level switch is tripped on "0" only.
 constexpr bool FlagSet(char c) {

@@ -260,14 +260,58 @@ void ProcessPicture::updateStatus(const char* f100) {
     for (int i = 0; i < kIndicatorCount; ++i) indicators_[i]->setColor(look.indicators[i]);
 }
 
-void ProcessPicture::showOfflineLook() {
+// Each block's elements in their off-line look: what a block shows while it was not read.
+void ProcessPicture::showValuesOffline() {
     for (PictureValueLabel* label : values_) label->setValueText(kNoValueText);
-    status_->clear();
-    for (QProgressBar* bar : bars_) bar->setValue(0);
-    for (PicturePanel* panel : levelSwitches_) panel->setColor(kGray);
+    bars_[kBarH]->setValue(0);
+    bars_[kBarF]->setValue(0);
+}
+
+void ProcessPicture::showEquipmentOffline() {
     for (PicturePanel* panel : equipment_) panel->setColor(kGray);
-    for (PicturePanel* panel : indicators_) panel->setColor(kSilver);
     setAnimations(kRinse, kKlep2, kValveOffline);
     setAnimations(kPompW, kPompF2, kPumpOffline);
+}
+
+void ProcessPicture::showControlSwitchesOffline() {
     setAnimations(kProces, kDPa, kSwitchOffline);
+}
+
+void ProcessPicture::showLevelSwitchesOffline(bool simActive) {
+    for (int s = 0; s < kLevelSwitchCount; ++s)
+        if (s != kRtankHHL) levelSwitches_[s]->setColor(kGray);
+    if (!simActive) showSimulatedLevelsOffline();
+}
+
+void ProcessPicture::showSimulatedLevelsOffline() {
+    bars_[kBarW]->setValue(0);
+    bars_[kBarH2]->setValue(0);
+    bars_[kBarF2]->setValue(0);
+}
+
+void ProcessPicture::showHighHighOffline() {
+    levelSwitches_[kRtankHHL]->setColor(kGray);
+}
+
+void ProcessPicture::showStatusOffline() {
+    status_->clear();
+    for (PicturePanel* panel : indicators_) panel->setColor(kSilver);
+}
+
+void ProcessPicture::showOfflineLook() {
+    showValuesOffline();
+    showEquipmentOffline();
+    showControlSwitchesOffline();
+    showLevelSwitchesOffline(false);
+    showHighHighOffline();
+    showStatusOffline();
+}
+
+void ProcessPicture::showPlcStopped() {
+    status_->setFont(StatusFont(kPlcStoppedText, kStatusLabel.w));
+    status_->setText(kPlcStoppedText);
+}
+
+void ProcessPicture::clearPlcStopped() {
+    status_->clear();
 }

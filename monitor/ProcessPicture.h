@@ -35,6 +35,19 @@ class ProcessPicture : public QWidget {
     void updateHighHigh(const char* f630);                       // F630..F637, 8 flags
     void updateStatus(const char* f100);                         // F100..F121, 22 flags
     void showOfflineLook();
+    // The off-line look of one block's elements, for a block whose read failed.
+    void showValuesOffline();
+    void showEquipmentOffline();
+    void showControlSwitchesOffline();
+    void showLevelSwitchesOffline(bool simActive);  // the three bars too unless simActive
+    void showSimulatedLevelsOffline();
+    void showHighHighOffline();
+    void showStatusOffline();
+    // A stopped PLC: the status label says so instead of the last process state.
+    void showPlcStopped();
+    // The PLC runs again: "PLC stopped" goes; the next status block that sets a state
+    // writes the status anew.
+    void clearPlcStopped();
 
     // The alarm light P105, a momentary push button for the alarm reset.
     QWidget* alarmLight() const;

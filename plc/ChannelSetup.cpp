@@ -28,6 +28,12 @@ int EffectiveStopBits(const LinkSetup& s) {
     return s.StopBits ? s.StopBits : 1;
 }
 
+bool AutoReconnectOn(const LinkSetup& s) {
+    if (s.AutoReconnect == LINK_RECONNECT_ON) return true;
+    if (s.AutoReconnect == LINK_RECONNECT_OFF) return false;
+    return s.Driver == LINK_DRIVER_MODBUS_TCP || s.Driver == LINK_DRIVER_MODBUS_RTU;
+}
+
 std::string HostOf(const LinkSetup& s) {
     return std::string(s.Host, strnlen(s.Host, sizeof s.Host));
 }
@@ -46,6 +52,7 @@ std::string CheckSetup(const LinkSetup& s) {
     const uint32_t timeout = EffectiveTimeoutMs(s);
     if (timeout < 50 || timeout > 60000)
         return "The response timeout must lie between 50 and 60000 ms.";
+    if (s.AutoReconnect > LINK_RECONNECT_OFF) return "Unknown reconnect setting.";
     switch (s.Driver) {
         case LINK_DRIVER_SIMULATED:
             return {};

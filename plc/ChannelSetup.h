@@ -20,6 +20,8 @@ uint32_t EffectiveBaudrate(const LinkSetup& setup);
 char EffectiveParity(const LinkSetup& setup);
 int EffectiveDataBits(const LinkSetup& setup);
 int EffectiveStopBits(const LinkSetup& setup);
+// Whether the station reconnects by itself: as set, or by default for Modbus only.
+bool AutoReconnectOn(const LinkSetup& setup);
 std::string HostOf(const LinkSetup& setup);
 std::string DeviceOf(const LinkSetup& setup);
 

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <cstring>
 
+#include "plc/ChannelSetup.h"
 #include "plc/Link.h"
 
 LinkSetup ChannelSetup{};
@@ -10,8 +11,12 @@ LinkHandle ChannelHandle = 0;
 LinkResult LastResult = 0;
 int32_t RegBuffer[kRegBufferSize] = {};
 
-void LoadChannelSetup() {
-    LinkReadSetup(kSetupFile, kSetupName, &ChannelSetup);
+LinkResult LoadChannelSetup() {
+    return LinkReadSetup(kSetupFile, kSetupName, &ChannelSetup);
+}
+
+QString SetupFileLocation() {
+    return QString::fromStdString(plc::SetupFilePath(kSetupFile));
 }
 
 bool IsOnline() {
@@ -23,19 +28,26 @@ QString ResultText(LinkResult code, const QString& prefix) {
     return prefix + QString::fromLatin1(LinkMessage(code));
 }
 
-void OpenChannel(QWidget* parent, QString& statusText) {
-    LastResult = LinkConnect(&ChannelHandle, &ChannelSetup, 0, parent);
-    statusText = ResultText(LastResult, "Connection : ");
-    if (LastResult != LINK_OK) {
-        statusText = "Disconnected";
-        return;
-    }
+QString ConnectedStatusText() {
     char port[32] = {};
     char baud[32] = {};
     LinkPortName(&ChannelSetup, port, sizeof port);
     LinkBaudRateName(&ChannelSetup, baud, sizeof baud);
-    statusText +=
-        QString("   ") + QString::fromLatin1(port) + ", " + QString::fromLatin1(baud) + " bps";
+    return ResultText(LINK_OK, "Connection : ") + QString("   ") + QString::fromLatin1(port) +
+           ", " + QString::fromLatin1(baud) + " bps";
+}
+
+QString LostStatusText(LinkResult reason) {
+    return ResultText(reason, "Connection lost: ");
+}
+
+void OpenChannel(QWidget* parent, QString& statusText) {
+    LastResult = LinkConnect(&ChannelHandle, &ChannelSetup, 0, parent);
+    // A failed connect says why: the operator can tell a wrong address from a PLC that
+    // is switched off.
+    statusText = ResultText(LastResult, "Connection : ");
+    if (LastResult != LINK_OK) return;
+    statusText = ConnectedStatusText();
 }
 
 namespace {
@@ -56,7 +68,7 @@ void CloseChannel(QWidget* parent, QString& statusText) {
     }
 }
 
-void EditChannelSetup(QWidget* parent, QString& statusText) {
+bool EditChannelSetup(QWidget* parent, QString& statusText) {
     if (IsOnline()) {
         QMessageBox::warning(parent, "Warning", "Disconnect before changing communication options!",
                              QMessageBox::Ok);
@@ -64,12 +76,13 @@ void EditChannelSetup(QWidget* parent, QString& statusText) {
                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
             Disconnect(parent, statusText);
         }
-        return;
+        return false;
     }
     LastResult = LinkReadSetup(kSetupFile, kSetupName, &ChannelSetup);
-    if (LinkSetupDialog(parent, &ChannelSetup) == 1)
-        LastResult = LinkWriteSetup(kSetupFile, kSetupName, &ChannelSetup);
+    const bool confirmed = LinkSetupDialog(parent, &ChannelSetup) == 1;
+    if (confirmed) LastResult = LinkWriteSetup(kSetupFile, kSetupName, &ChannelSetup);
     statusText = ResultText(LastResult, "Read - write setup to ini.");
+    return confirmed;
 }
 
 void ResetConnectModule() {

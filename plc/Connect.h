@@ -20,12 +20,22 @@ extern LinkResult LastResult;
 // Every register block read lands here; each user copies its values out at once.
 extern int32_t RegBuffer[kRegBufferSize];
 
-void LoadChannelSetup();
+// Reads the setup file into ChannelSetup; returns the library's result (a missing file is
+// LINK_ERR_SETUP_NOT_FOUND and leaves the built-in skid).
+LinkResult LoadChannelSetup();
 // Asks the library every time: the link may have closed itself since the last call.
 bool IsOnline();
 void OpenChannel(QWidget* parent, QString& statusText);
 void CloseChannel(QWidget* parent, QString& statusText);
-void EditChannelSetup(QWidget* parent, QString& statusText);
+// True when the operator confirmed a setup in the dialog.
+bool EditChannelSetup(QWidget* parent, QString& statusText);
+// "Connection : OK" followed by the open channel's port and baud rate.
+QString ConnectedStatusText();
+// "Connection lost: " followed by the library's text for why the channel closed itself.
+QString LostStatusText(LinkResult reason);
+// Where the setup file lives, for messages about it.
+QString SetupFileLocation();
+
 // The prefix followed directly by the library's text for the code.
 QString ResultText(LinkResult code, const QString& prefix);
 

@@ -118,6 +118,9 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const LinkSetup& setup)
     poll5_ = new QCheckBox("Poll every 5 seconds (instead of every second)", this);
     poll5_->setChecked(setup.Poll5Seconds != 0);
     poll5_->setObjectName("poll5");
+    reconnect_ = new QCheckBox("Reconnect by itself while the PLC is away", this);
+    reconnect_->setChecked(AutoReconnectOn(setup));
+    reconnect_->setObjectName("reconnect");
     timeout_->setObjectName("timeout");
     common->addRow("Driver:", driver_);
     common->addRow("Response timeout:", timeout_);
@@ -131,11 +134,18 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const LinkSetup& setup)
     layout->addWidget(pages_);
     layout->addWidget(modbus);
     layout->addWidget(poll5_);
+    layout->addWidget(reconnect_);
     layout->addWidget(buttons);
 
     connect(driver_, &QComboBox::currentIndexChanged, this, [this, modbus](int index) {
         pages_->setCurrentIndex(index);
         modbus->setEnabled(index != 0);
+        // A setup that never chose follows the default of the driver now picked.
+        if (setup_.AutoReconnect == LINK_RECONNECT_DEFAULT) {
+            LinkSetup probe = setup_;
+            probe.Driver = driver_->itemData(index).toUInt();
+            reconnect_->setChecked(AutoReconnectOn(probe));
+        }
     });
     const int index = driver_->findData(setup.Driver);
     driver_->setCurrentIndex(index < 0 ? 0 : index);
@@ -148,6 +158,7 @@ LinkSetup ConnectionDialog::collect() const {
     s.Driver = driver_->currentData().toUInt();
     s.TimeoutMs = static_cast<uint32_t>(timeout_->value());
     s.Poll5Seconds = poll5_->isChecked() ? 1 : 0;
+    s.AutoReconnect = reconnect_->isChecked() ? LINK_RECONNECT_ON : LINK_RECONNECT_OFF;
     s.UnitId = static_cast<uint32_t>(unitId_->value());
     s.FlagBase = static_cast<uint32_t>(flagBase_->value());
     s.RegisterBase = static_cast<uint32_t>(registerBase_->value());

@@ -42,6 +42,7 @@ class ConnectionDialog : public QDialog {
     QComboBox* wordOrder_;
     QSpinBox* controlBase_;
     QCheckBox* poll5_;
+    QCheckBox* reconnect_;
 };
 
 }  // namespace plc

@@ -8,36 +8,51 @@ namespace plc {
 
 namespace {
 
+// Connection attempts open links on worker threads, so the table is guarded.
 struct DriverTable {
+    std::mutex mutex;
     std::map<LinkDriverKind, DriverFactory> byKind;
     DriverFactory override;
 };
 
 DriverTable& Table() {
-    static DriverTable table = [] {
-        DriverTable t;
-        t.byKind[LINK_DRIVER_SIMULATED] = OpenSimulatedSkid;
-        return t;
+    static DriverTable table;
+    static const bool builtIn = [] {
+        table.byKind[LINK_DRIVER_SIMULATED] = OpenSimulatedSkid;
+        return true;
     }();
+    (void)builtIn;
     return table;
 }
 
 }  // namespace
 
 void RegisterDriver(LinkDriverKind kind, DriverFactory factory) {
-    Table().byKind[kind] = std::move(factory);
+    DriverTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    table.byKind[kind] = std::move(factory);
 }
 
 void SetDriverOverride(DriverFactory factory) {
-    Table().override = std::move(factory);
+    DriverTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    table.override = std::move(factory);
 }
 
 LinkResult OpenLink(const LinkSetup& setup, std::unique_ptr<PlcLink>& link) {
     DriverTable& table = Table();
-    if (table.override) return table.override(setup, link);
-    const auto it = table.byKind.find(static_cast<LinkDriverKind>(setup.Driver));
-    if (it == table.byKind.end() || !it->second) return LINK_ERR_NO_DRIVER;
-    return it->second(setup, link);
+    DriverFactory factory;
+    {
+        std::lock_guard lock(table.mutex);
+        if (table.override) {
+            factory = table.override;
+        } else {
+            const auto it = table.byKind.find(static_cast<LinkDriverKind>(setup.Driver));
+            if (it != table.byKind.end()) factory = it->second;
+        }
+    }
+    if (!factory) return LINK_ERR_NO_DRIVER;
+    return factory(setup, link);
 }
 
 }  // namespace plc

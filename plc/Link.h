@@ -20,6 +20,21 @@ LinkResult LinkDisconnect(LinkHandle handle, uint32_t flags, QWidget* parent);
 // Fills the open channel's data into setup; IsOpen stays 0 while the channel is closed.
 LinkResult LinkOpenState(LinkHandle handle, LinkSetup* setup);
 
+// The failure that made an open channel close itself (timeout, broken connection, bad
+// reply); LINK_OK while it is open or after a disconnect.
+LinkResult LinkCloseReason(LinkHandle handle);
+
+// Opens a channel on a worker thread and reads one register (media 'R') or flag ('F') at
+// address as its first sign of life, so that a PLC that accepts the connection but never
+// answers costs the caller no time. *attempt names the attempt.
+LinkResult LinkConnectBegin(const LinkSetup* setup, int32_t media, int32_t address,
+                            LinkHandle* attempt);
+// LINK_PENDING while the attempt runs; then its result, once. On LINK_OK the channel is
+// open under *handle, setup is filled in as by LinkConnect and *value holds what was read.
+LinkResult LinkConnectEnd(LinkHandle attempt, LinkHandle* handle, LinkSetup* setup, int32_t* value);
+// Abandons an attempt; a channel it still opens is closed on the worker thread.
+LinkResult LinkConnectCancel(LinkHandle attempt);
+
 LinkResult LinkPortName(const LinkSetup* setup, char* buffer, int32_t size);
 LinkResult LinkBaudRateName(const LinkSetup* setup, char* buffer, int32_t size);
 // Text for a result code; the pointer stays valid for the life of the process.
@@ -41,6 +56,8 @@ LinkResult LinkStop(LinkHandle handle, uint32_t flags);
 // mode 0 = cold restart, 1 = warm restart.
 LinkResult LinkRestart(LinkHandle handle, uint32_t flags, int32_t mode);
 LinkResult LinkClear(LinkHandle handle, int32_t media);
+// *running := 1 while the PLC program runs, 0 while it is stopped.
+LinkResult LinkRunState(LinkHandle handle, int32_t* running);
 
 LinkResult LinkReadClock(LinkHandle handle, LinkClock* clock);
 LinkResult LinkWriteClock(LinkHandle handle, const LinkClock* clock);

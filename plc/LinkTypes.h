@@ -19,6 +19,7 @@ enum LinkCode : LinkResult {
     LINK_ERR_BAD_MEDIA = 0x0105,        // media letter not valid for this call
     LINK_ERR_ADDRESS = 0x0106,          // address or block outside the PLC's memory
     LINK_ERR_NO_DRIVER = 0x0107,        // setup names a driver this station does not have
+    LINK_PENDING = 0x0108,              // a connection attempt is still under way
     LINK_ERR_SETUP_NOT_FOUND = 0x0201,  // setup file or setup name missing: defaults used
     LINK_ERR_SETUP_DAMAGED = 0x0202,    // setup file unreadable or values invalid: defaults used
     LINK_ERR_SETUP_WRITE = 0x0203,      // setup file could not be written
@@ -53,31 +54,38 @@ enum LinkDriverKind : uint32_t {
     LINK_DRIVER_MODBUS_RTU = 2,
 };
 
+// Whether the station reconnects by itself while the PLC is away.
+enum LinkAutoReconnect : uint32_t {
+    LINK_RECONNECT_DEFAULT = 0,  // on for Modbus, off for the built-in skid
+    LINK_RECONNECT_ON = 1,
+    LINK_RECONNECT_OFF = 2,
+};
+
 // The channel setup record. Its size and the two fields callers read (IsOpen at 48,
 // Poll5Seconds at 264) are fixed; the rest is this library's own layout. An all-zero
 // record is valid: it selects the built-in simulated skid with default timeouts.
 struct LinkSetup {
-    char Name[32];          // 0: setup name the record was read under
-    uint32_t Driver;        // 32: LinkDriverKind
-    uint32_t TimeoutMs;     // 36: response timeout; 0 = default
-    uint32_t UnitId;        // 40: Modbus unit id; 0 = default (1)
-    uint32_t Reserved44;    // 44
-    uint32_t IsOpen;        // 48: non-zero while the channel is open
-    uint32_t OpenHandle;    // 52: handle of the open channel
-    char Host[128];         // 56: TCP host name or address
-    uint32_t TcpPort;       // 184: TCP port; 0 = default (502)
-    char Device[64];        // 188: serial device for RTU
-    uint32_t Baudrate;      // 252: serial baud rate
-    char Parity;            // 256: 'N', 'E' or 'O'
-    uint8_t DataBits;       // 257: 7 or 8
-    uint8_t StopBits;       // 258: 1 or 2
-    uint8_t Reserved259;    // 259
-    uint32_t Reserved260;   // 260
-    uint32_t Poll5Seconds;  // 264: non-zero selects the 5-second poll interval
-    uint32_t FlagBase;      // 268: coil number of flag F0
-    uint32_t RegisterBase;  // 272: holding register number of R0's high word
-    uint32_t LowWordFirst;  // 276: non-zero if the PLC sends the low word first
-    uint32_t ControlBase;   // 280: first holding register of the command block
+    char Name[32];           // 0: setup name the record was read under
+    uint32_t Driver;         // 32: LinkDriverKind
+    uint32_t TimeoutMs;      // 36: response timeout; 0 = default
+    uint32_t UnitId;         // 40: Modbus unit id; 0 = default (1)
+    uint32_t Reserved44;     // 44
+    uint32_t IsOpen;         // 48: non-zero while the channel is open
+    uint32_t OpenHandle;     // 52: handle of the open channel
+    char Host[128];          // 56: TCP host name or address
+    uint32_t TcpPort;        // 184: TCP port; 0 = default (502)
+    char Device[64];         // 188: serial device for RTU
+    uint32_t Baudrate;       // 252: serial baud rate
+    char Parity;             // 256: 'N', 'E' or 'O'
+    uint8_t DataBits;        // 257: 7 or 8
+    uint8_t StopBits;        // 258: 1 or 2
+    uint8_t Reserved259;     // 259
+    uint32_t AutoReconnect;  // 260: LinkAutoReconnect
+    uint32_t Poll5Seconds;   // 264: non-zero selects the 5-second poll interval
+    uint32_t FlagBase;       // 268: coil number of flag F0
+    uint32_t RegisterBase;   // 272: holding register number of R0's high word
+    uint32_t LowWordFirst;   // 276: non-zero if the PLC sends the low word first
+    uint32_t ControlBase;    // 280: first holding register of the command block
     uint8_t Reserved[528 - 284];
 };
 

@@ -30,6 +30,12 @@ class PlcLink {
     virtual LinkResult readClock(LinkClock& clock) = 0;
     virtual LinkResult writeClock(const LinkClock& clock) = 0;
 
+    // Whether the PLC program runs; a PLC that cannot tell answers LINK_ERR_NOT_SUPPORTED.
+    virtual LinkResult runState(bool& running) {
+        (void)running;
+        return LINK_ERR_NOT_SUPPORTED;
+    }
+
     // Closes the channel; after this isOpen() is false.
     virtual LinkResult close() = 0;
 };

@@ -1,6 +1,7 @@
 // The channel setup file: an INI file with one section per setup name. A missing or
 // damaged file never stops the station: the record falls back to the built-in skid.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <cstring>
@@ -56,6 +57,8 @@ LinkResult LinkReadSetup(const char* iniFile, const char* setupName, LinkSetup* 
         ResetToDefaults(setup, setupName);
         const QString path = QString::fromStdString(plc::SetupFilePath(iniFile));
         if (!QFileInfo::exists(path)) return LINK_ERR_SETUP_NOT_FOUND;
+        // A file that is there but cannot be read is not a missing file.
+        if (QFile file(path); !file.open(QIODevice::ReadOnly)) return LINK_ERR_SETUP_DAMAGED;
         QSettings ini(path, QSettings::IniFormat);
         if (ini.status() != QSettings::NoError) return LINK_ERR_SETUP_DAMAGED;
         if (!ini.childGroups().contains(QString::fromUtf8(setupName)))
@@ -77,6 +80,7 @@ LinkResult LinkReadSetup(const char* iniFile, const char* setupName, LinkSetup* 
         ok = ok && ReadNumber(ini, "RegisterBase", read.RegisterBase);
         ok = ok && ReadNumber(ini, "LowWordFirst", read.LowWordFirst);
         ok = ok && ReadNumber(ini, "ControlBase", read.ControlBase);
+        ok = ok && ReadNumber(ini, "AutoReconnect", read.AutoReconnect);
         const QString parityText = ini.value("Parity").toString().trimmed();
         if (!parityText.isEmpty()) {
             ok = ok && parityText.size() == 1;
@@ -121,6 +125,7 @@ LinkResult LinkWriteSetup(const char* iniFile, const char* setupName, const Link
         ini.setValue("RegisterBase", setup->RegisterBase);
         ini.setValue("LowWordFirst", setup->LowWordFirst ? 1 : 0);
         ini.setValue("ControlBase", setup->ControlBase);
+        ini.setValue("AutoReconnect", setup->AutoReconnect);
         ini.endGroup();
         ini.sync();
         return ini.status() == QSettings::NoError ? LINK_OK : LINK_ERR_SETUP_WRITE;

@@ -43,6 +43,12 @@ class SimulatedSkidLink : public PlcLink {
     LinkResult clear(char media) override {
         return call([&] { return plc_.clear(media); });
     }
+    LinkResult runState(bool& running) override {
+        if (!open_) return LINK_ERR_NOT_OPEN;
+        plc_.advanceTo(MonotonicMs());
+        running = plc_.isRunning();
+        return LINK_OK;
+    }
     LinkResult readClock(LinkClock& clock) override {
         softplc::DeviceClock c;
         const LinkResult result = call([&] { return plc_.readClock(c); });

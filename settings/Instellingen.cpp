@@ -96,8 +96,9 @@ void TInstelForm::DoeActief() {
     const bool online = IsOnline();
     for (QWidget* w :
          std::initializer_list<QWidget*>{BtnRun, BtnStop, BtnRestart, BtnClear, BTNKlockPLC,
-                                         RadioGroup1, RadioGroup2, BtnLezen, BtnWrite})
+                                         RadioGroup1, RadioGroup2, BtnLezen})
         w->setEnabled(online);
+    BtnWrite->setEnabled(mayWrite());
     setStatusText(settings::kConnected);
     if (!online) setStatusText(settings::kConnectFirst);
 }

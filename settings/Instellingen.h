@@ -93,6 +93,14 @@ class TInstelForm : public QWidget {
     // Shows the time decoding fault of R214 in an error box.
     void reportBadSampleTime();
 
+    // True while the page shows the settings as read over the channel readOver_.
+    bool mayWrite() const;
+    void setShownFromPlc(bool fromPlc);
+    // Asks Yes/No with No as the default button.
+    bool confirm(const QString& question);
+
     std::array<SpinBox*, 22> settingBoxes_{};  // index 14 (R214) stays empty
+    bool shownFromPlc_ = false;
+    LinkHandle readOver_ = 0;
     QLabel* statusPanel_;
 };

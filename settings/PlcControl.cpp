@@ -1,5 +1,6 @@
 #include "settings/PlcControl.h"
 
+#include <algorithm>
 #include <array>
 
 #include "config/RegistryIni.h"
@@ -29,6 +30,50 @@ int32_t ClearMedia(int itemIndex) {
     if (itemIndex < 0 || itemIndex >= static_cast<int>(kClearMedia.size()))
         return kClearMedia[kClearStartItem];
     return kClearMedia[static_cast<size_t>(itemIndex)];
+}
+
+QString StopQuestion() {
+    return "Stop the PLC?\n\nThe PLC program stops: the skid's pumps, valves and heater are no "
+           "longer controlled until the PLC is run again.";
+}
+
+QString RestartQuestion(int itemIndex) {
+    return QString(
+               "Restart the PLC (%1)?\n\nThe PLC program stops and starts again; the "
+               "process is interrupted.")
+        .arg(RestartItems().value(RestartKind(itemIndex)));
+}
+
+QString ClearQuestion(int itemIndex) {
+    const int32_t media = ClearMedia(itemIndex);
+    const QString name = ClearItems().value(static_cast<int>(
+        std::find(kClearMedia.begin(), kClearMedia.end(), media) - kClearMedia.begin()));
+    QString what;
+    switch (media) {
+        case LINK_MEDIA_REGISTER:
+            what = "All registers are set to 0, among them the process settings R200..R221.";
+            break;
+        case LINK_MEDIA_ALL:
+            what =
+                "Outputs, registers, flags, timers and history are cleared, among them the "
+                "process settings R200..R221.";
+            break;
+        case LINK_MEDIA_OUTPUT:
+            what = "All outputs of the PLC are switched off.";
+            break;
+        case LINK_MEDIA_FLAG:
+            what =
+                "All flags are cleared, among them the control switches and the simulation "
+                "mode.";
+            break;
+        case LINK_MEDIA_TIMER:
+            what = "All timers are cleared.";
+            break;
+        default:
+            what = "The PLC's history is cleared.";
+            break;
+    }
+    return QString("Clear the PLC's %1?\n\n%2").arg(name, what);
 }
 
 QString CommandStatusText(LinkResult code) {

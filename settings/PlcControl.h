@@ -22,6 +22,12 @@ inline constexpr int kClearStartItem = 2;
 // The letter code cleared for an item (O, R, F, T, H, A).
 int32_t ClearMedia(int itemIndex);
 
+// What the operator is asked before a command that changes what the PLC does; each
+// names what follows.
+QString StopQuestion();
+QString RestartQuestion(int itemIndex);
+QString ClearQuestion(int itemIndex);
+
 // The library's own text for a command's result, without prefix.
 QString CommandStatusText(LinkResult code);
 

@@ -2,6 +2,7 @@
 // each answered with the library's text in the status bar, and the heading that turns
 // on the simulation window for the next start.
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "plc/Connect.h"
@@ -66,23 +67,42 @@ void TInstelForm::BtnRunClick() {
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
+bool TInstelForm::confirm(const QString& question) {
+    QMessageBox box(QMessageBox::Question, "Confirm", question, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void TInstelForm::BtnStopClick() {
+    if (!confirm(settings::StopQuestion())) return;
     ControlResult = LinkStop(ChannelHandle, 0);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BtnRestartClick() {
+    if (!confirm(settings::RestartQuestion(RadioGroup2->itemIndex()))) return;
     ControlResult = LinkRestart(ChannelHandle, 0, settings::RestartKind(RadioGroup2->itemIndex()));
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BtnClearClick() {
+    if (!confirm(settings::ClearQuestion(RadioGroup1->itemIndex()))) return;
     ControlResult = LinkClear(ChannelHandle, settings::ClearMedia(RadioGroup1->itemIndex()));
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BTNKlockPLCClick() {
-    // The clock dialog reports its own outcome; the status bar stays as it is.
+    // The clock dialog reports its own outcome. With the link gone it cannot open, and
+    // the status bar says why.
+    LinkSetup probe{};
+    const LinkResult open = LinkOpenState(ChannelHandle, &probe);
+    if (open != LINK_OK) {
+        ControlResult = open;
+        setStatusText(settings::CommandStatusText(open));
+        return;
+    }
     ControlResult = LinkClockDialog(ChannelHandle, this);
 }
 

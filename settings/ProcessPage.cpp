@@ -1,6 +1,5 @@
 // The Process page: the 22 settings registers R200..R221, read as one block when the
 // page is shown or on request and written back as one block on request.
-#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -113,41 +112,66 @@ void TInstelForm::BtnLezenClick() {
     LezenInst();
 }
 
+bool TInstelForm::mayWrite() const {
+    return settings::MayWriteSettings(shownFromPlc_, readOver_, IsOnline(), ChannelHandle);
+}
+
+void TInstelForm::setShownFromPlc(bool fromPlc) {
+    shownFromPlc_ = fromPlc;
+    readOver_ = fromPlc ? ChannelHandle : 0;
+    BtnWrite->setEnabled(mayWrite());
+}
+
 void TInstelForm::LezenInst() {
     if (!IsOnline()) {
         for (SpinBox* box : settingBoxes_)
             if (box) box->setValue(0);
         E214->setTime(QTime(0, 0));
+        setShownFromPlc(false);
         setStatusText(settings::kReadOffline);
         return;
     }
     LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, settings::kFirstRegister,
                                    settings::kCount, RegBuffer);
-    if (LastResult != LINK_OK) return;
+    if (LastResult != LINK_OK) {
+        // What the page shows did not come from this read: it may not be written back.
+        setShownFromPlc(false);
+        setStatusText(settings::ReadFailedText(LastResult));
+        return;
+    }
     int32_t block[settings::kCount];
     std::copy(RegBuffer, RegBuffer + settings::kCount, block);
     for (int i = 0; i < settings::kCount; ++i)
         if (SpinBox* box = settingBoxes_[static_cast<size_t>(i)]) box->setValue(block[i]);
     // A sample time that is no time of day leaves the time editor as it was, but the
-    // registers after it are still shown: a following write must not send stale values
-    // over the PLC's real settings.
+    // registers after it are still shown. The page then holds a time the PLC does not,
+    // so it may not be written until a read succeeds.
     const std::optional<QTime> sampleTime =
         settings::DecodeSampleTime(block[settings::kSampleTimeIndex]);
     if (!sampleTime) {
+        setShownFromPlc(false);
+        setStatusText(settings::ReadFailedText(LINK_ERR_BAD_ARGUMENT) + " (R214)");
         reportBadSampleTime();
         return;
     }
     E214->setTime(*sampleTime);
+    setShownFromPlc(true);
     setStatusText(settings::kReadOk);
 }
 
 void TInstelForm::reportBadSampleTime() {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                    settings::kBadSampleTime, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, "Skid Morvandel DB", settings::kBadSampleTime,
+                    QMessageBox::Ok, this);
     box.exec();
 }
 
 void TInstelForm::BtnWriteClick() {
+    // Only values read from this PLC over the open channel go back to it.
+    if (!mayWrite()) {
+        BtnWrite->setEnabled(false);
+        setStatusText(settings::kUpdateFirst);
+        return;
+    }
     int32_t block[settings::kCount];
     for (int i = 0; i < settings::kCount; ++i)
         if (SpinBox* box = settingBoxes_[static_cast<size_t>(i)]) block[i] = box->value();
@@ -156,7 +180,9 @@ void TInstelForm::BtnWriteClick() {
                                     settings::kCount, block);
     if (LastResult == LINK_OK) {
         setStatusText(settings::kWriteOk);
+        Antwoord3->setText("-");
     } else {
         Antwoord3->setText(settings::kWriteFailed);
+        setStatusText(settings::WriteFailedText(LastResult));
     }
 }

@@ -1,5 +1,7 @@
 #include "settings/SettingsBlock.h"
 
+#include "plc/Link.h"
+
 namespace settings {
 
 const std::array<Setting, kCount>& Settings() {
@@ -40,6 +42,18 @@ std::optional<QTime> DecodeSampleTime(int32_t value) {
 
 int32_t EncodeSampleTime(const QTime& time) {
     return time.hour() * 100 + time.minute();
+}
+
+QString ReadFailedText(LinkResult code) {
+    return QString("Reading data from PLC failure: ") + QString::fromLatin1(LinkMessage(code));
+}
+
+QString WriteFailedText(LinkResult code) {
+    return QString("Writing data to PLC failure: ") + QString::fromLatin1(LinkMessage(code));
+}
+
+bool MayWriteSettings(bool shownFromPlc, LinkHandle readOver, bool online, LinkHandle open) {
+    return shownFromPlc && online && readOver == open;
 }
 
 }  // namespace settings

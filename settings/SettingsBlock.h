@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "plc/LinkTypes.h"
 #include "skid/SkidMap.h"
 
 namespace settings {
@@ -47,5 +48,14 @@ inline constexpr const char* kWriteFailed = "Writing data to PLC failure.";
 inline constexpr const char* kConnected = "Connected";
 inline constexpr const char* kConnectFirst = "Connect first!";
 inline constexpr const char* kBadSampleTime = "Invalid argument to time encode";
+inline constexpr const char* kUpdateFirst = "Update the settings from the PLC before writing.";
+
+// A failed read or write with the library's text for its result.
+QString ReadFailedText(LinkResult code);
+QString WriteFailedText(LinkResult code);
+
+// The page may write only what it shows from this PLC in this connection: values read
+// over the channel that is still open, never form values, zeros or an earlier channel's.
+bool MayWriteSettings(bool shownFromPlc, LinkHandle readOver, bool online, LinkHandle open);
 
 }  // namespace settings

@@ -316,14 +316,15 @@ void TSimForm::colourPanels(const std::array<ClickPanel*, N>& panels, const char
 void TSimForm::Timer1Timer() {
     if (!IsOnline()) return;
 
-    // A moved slider is handled as the operator's move: its whole block goes back to the
-    // PLC, once, carrying the values just read (clamped to the sliders' ranges).
+    // The sliders follow what the PLC holds. Nothing is written back: a block goes to the
+    // PLC only when the operator moves one of its sliders, so a value the PLC changed
+    // between two ticks is never reverted by an echo.
     LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, sim::kLevelBlockStart,
                                    sim::kLevelBlockCount, RegBuffer);
     if (LastResult == LINK_OK) {
         int32_t levels[sim::kLevelBlockCount];
         std::copy_n(RegBuffer, sim::kLevelBlockCount, levels);
-        if (applyBlock(levelSliders_, levels)) TrackBarWTChange();
+        if (applyBlock(levelSliders_, levels)) SetTrackBars();
     }
 
     LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, sim::kAnalogBlockStart,
@@ -331,7 +332,7 @@ void TSimForm::Timer1Timer() {
     if (LastResult == LINK_OK) {
         int32_t analog[sim::kAnalogBlockCount];
         std::copy_n(RegBuffer, sim::kAnalogBlockCount, analog);
-        if (applyBlock(analogSliders_, analog)) TrackBarBH2O2Change();
+        if (applyBlock(analogSliders_, analog)) SetTrackBars();
     }
 
     char flags[sim::kCard1FlagCount + 1] = {};

@@ -84,7 +84,7 @@ class TSimForm : public QWidget {
     std::array<SelectionSlider*, sim::kLevelBlockCount> levelSliders_{};
     std::array<SelectionSlider*, sim::kAnalogBlockCount> analogSliders_{};
     // While the tick sets slider positions, their change notifications write nothing:
-    // the tick writes each moved block once, after all of its sliders are set.
+    // only the operator's moves are written to the PLC.
     bool applyingPlcValues_ = false;
     // The one flag a panel click reads, with room for the library's terminating NUL.
     char flagBuffer_[sim::kSingleFlag + 1] = {};

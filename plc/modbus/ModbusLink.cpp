@@ -113,6 +113,17 @@ class ModbusLink : public PlcLink {
         return command(kCommandClear, static_cast<uint16_t>(static_cast<unsigned char>(media)));
     }
 
+    // The command word reads 1 while the PLC program runs and 0 while it is stopped.
+    LinkResult runState(bool& running) override {
+        if (!fits(controlBase_, 0, kCommandBlockWords)) return LINK_ERR_ADDRESS;
+        std::vector<uint8_t> data;
+        const LinkResult result = controlResult(transact(
+            ReadHoldingRegisters(static_cast<uint16_t>(controlBase_ + kCommandWord), 1), data));
+        if (result != LINK_OK) return result;
+        running = ((data[0] << 8) | data[1]) != 0;
+        return LINK_OK;
+    }
+
     LinkResult readClock(LinkClock& clock) override {
         if (!fits(controlBase_, 0, kCommandBlockWords)) return LINK_ERR_ADDRESS;
         std::vector<uint8_t> data;

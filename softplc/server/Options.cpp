@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 namespace softplc::server {
@@ -56,19 +57,13 @@ std::string UsageText() {
 }
 
 std::string DefaultStatePath() {
-    std::string dir;
+    std::filesystem::path dir = ".";
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
         dir = state;
     } else if (const char* home = std::getenv("HOME"); home && *home) {
-        dir = home;
-        dir += "/.local/state";
-    } else {
-        dir = ".";
+        dir = std::filesystem::path(home) / ".local" / "state";
     }
-    // Appended step by step: a concatenation of temporaries here trips a false overlap
-    // warning in g++ 12 at -O3.
-    dir += "/toravel/toravel-plc.state";
-    return dir;
+    return (dir / "toravel" / "toravel-plc.state").string();
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {

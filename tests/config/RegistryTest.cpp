@@ -31,20 +31,36 @@ TEST(RegistryIni, TextsComeBackAsWrittenAndMissingValuesGiveTheDefault) {
     EXPECT_EQ(out, "fallback");
 }
 
-TEST(RegistryIni, ValueThatIsNotTextIsReported) {
+TEST(RegistryIni, ATypedValueIsReportedAndTypedTextIsTakenAsItStands) {
     testenv::ClearConfig();
     { config::RegistryIni create(config::kZuvKey); }
     QFile file(config::RegistryIni::location(config::kZuvKey));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[Skid]\nSim=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x1)\nList=a, b\n");
+    file.write(
+        "; typed by hand\n[Skid]\nSim=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x1)\nList=a, b\n"
+        "Path=C:\\Skid\\\nNote=on; off \nQuoted=\"x\"\n");
     file.close();
-    config::RegistryIni key(config::kZuvKey);
-    for (const char* name : {"Sim", "List"}) {
+    {
+        config::RegistryIni key(config::kZuvKey);
         QString out;
         config::InvalidDataType error;
-        EXPECT_FALSE(key.readString("Skid", name, "0", out, &error)) << name;
-        EXPECT_EQ(error.message(), QString("Invalid data type for '%1'").arg(name));
+        EXPECT_FALSE(key.readString("Skid", "Sim", "0", out, &error));
+        EXPECT_EQ(error.message(), "Invalid data type for 'Sim'");
+        const std::pair<const char*, const char*> typed[] = {
+            {"List", "a, b"}, {"Path", "C:\\Skid\\"}, {"Note", "on; off "}, {"Quoted", "\"x\""}};
+        for (const auto& [name, text] : typed) {
+            EXPECT_TRUE(key.readString("Skid", name, "", out)) << name;
+            EXPECT_EQ(out, text) << name;
+            key.writeString("Skid", name, text);  // the same text: the line stays as typed
+        }
+        key.writeString("Skid", "New", "a, b ");
     }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    EXPECT_TRUE(after.startsWith("; typed by hand\n[Skid]\nSim=@Variant(")) << after.toStdString();
+    EXPECT_TRUE(after.contains("\nList=a, b\nPath=C:\\Skid\\\nNote=on; off \nQuoted=\"x\"\n"))
+        << after.toStdString();
+    EXPECT_EQ(config::RegistryIni(config::kZuvKey).readStringOr("Skid", "New", ""), "a, b ");
 }
 
 TEST(RegistryIni, SimSwitchReadsWholeNumbers) {

@@ -2,13 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
+#include <cstring>
 #include <optional>
 
 #include "config/DataDir.h"
+#include "config/Fonts.h"
 #include "config/RegistryIni.h"
 #include "monitor/Hoofd.h"
 #include "monitor/Tabel.h"
@@ -104,15 +111,19 @@ TEST_F(HoofdTest, FiveSecondIntervalSurvivesADisconnect) {
     EXPECT_EQ(f->panel(2)->text(), "Run time interval = 5 sec");
 }
 
-TEST_F(HoofdTest, FailedConnectLeavesTitleAndPanels) {
+TEST_F(HoofdTest, FailedConnectSaysWhyAndShowsNothingOfAnEarlierConnection) {
+    plc.registers[10] = 6;
     auto f = create();
+    f->Online1Click();
+    f->Offline1Click();
+    ASSERT_EQ(f->panel(1)->text(), "Skid=6");
     plc.connectResult = LINK_ERR_CONNECT;
     f->Online1Click();
-    EXPECT_EQ(f->panel(0)->text(), "Disconnected");
+    EXPECT_EQ(f->panel(0)->text(), "Connection : PLC not reachable");
     EXPECT_EQ(LastResult, LINK_ERR_CONNECT);
     EXPECT_EQ(f->windowTitle(), "Skid Morvandel");
     EXPECT_TRUE(f->panel(1)->text().isEmpty());
-    EXPECT_TRUE(f->panel(2)->text().isEmpty());
+    EXPECT_EQ(f->panel(2)->text(), "Run time interval = 1 sec");
     ExpectDisconnectedSet(*f);
     EXPECT_TRUE(testenv::TakeShownMessages().isEmpty());
 }
@@ -141,7 +152,7 @@ TEST_F(HoofdTest, OnlineWhileConnectedReadsTheSkidAgainWithoutConnecting) {
     (void)status;
 }
 
-TEST_F(HoofdTest, SettingsCommandWhileConnectedYesDisconnectsWithoutTouchingTitleOrMenus) {
+TEST_F(HoofdTest, SettingsCommandWhileConnectedYesShowsTheDisconnectedState) {
     auto f = create();
     f->Online1Click();
     testenv::AnswerNextModal([](QWidget* box) {
@@ -151,8 +162,8 @@ TEST_F(HoofdTest, SettingsCommandWhileConnectedYesDisconnectsWithoutTouchingTitl
     f->ConnectionSettingsClick();
     EXPECT_FALSE(IsOnline());
     EXPECT_EQ(f->panel(0)->text(), "Disconnected");
-    EXPECT_EQ(f->windowTitle(), "Connection with Skid:0");
-    EXPECT_TRUE(f->SBdiscon->isVisible());  // menus follow only the next command
+    EXPECT_EQ(f->windowTitle(), "Skid Morvandel");
+    ExpectDisconnectedSet(*f);
 }
 
 TEST_F(HoofdTest, FirstRunCreatesTheKeysAndCloseWritesAllValues) {
@@ -235,22 +246,121 @@ TEST_F(HoofdTest, SimSwitchValues) {
     }
 }
 
-TEST_F(HoofdTest, NonTextValueStopsCreationAndIsNeverOverwritten) {
+TEST_F(HoofdTest, AnUnreadableValueIsReportedByNameAndTheRestLoads) {
+    LinkSetup modbus{};
+    modbus.Driver = LINK_DRIVER_MODBUS_TCP;
+    std::strcpy(modbus.Host, "10.0.0.7");
+    ASSERT_EQ(LinkWriteSetup(kSetupFile, kSetupName, &modbus), LINK_OK);
     WriteIni(config::kToravelKey,
              "[Events]\nEventTxt2=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\nEventTxt3=Mine\n");
     testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
     auto f = create();
     EXPECT_EQ(testenv::TakeShownMessages(), QStringList({"Invalid data type for 'EventTxt2'"}));
-    // Later steps skipped: menus and toolbar stay as built, all enabled and visible.
-    EXPECT_TRUE(f->Offline1->isEnabled());
-    EXPECT_FALSE(f->Offline1->isChecked());
-    EXPECT_TRUE(f->SBdiscon->isVisible());
+    EXPECT_EQ(EventTexts[3], "Mine");
+    EXPECT_EQ(EventTexts[2], "Collect failure");
+    // The channel setup is loaded all the same: On-line talks to the PLC that is set up.
+    EXPECT_EQ(ChannelSetup.Driver, static_cast<uint32_t>(LINK_DRIVER_MODBUS_TCP));
+    ExpectDisconnectedSet(*f);
     f->FormClose();
     QFile file(IniPath(config::kToravelKey));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    EXPECT_FALSE(text.contains("Collect failure")) << text.toStdString();
+    EXPECT_FALSE(text.contains("EventTxt2=Collect failure")) << text.toStdString();
+    EXPECT_TRUE(text.contains("EventTxt2=@Variant(")) << text.toStdString();
     EXPECT_TRUE(text.contains("EventTxt3=Mine")) << text.toStdString();
+}
+
+TEST_F(HoofdTest, HandEditedValuesAreReadAsWrittenAndSurviveACloseUnchanged) {
+    const QByteArray typed =
+        "[Dir]\nDataDir=D:\\Data\\Skid\\\n"
+        "[Events]\nEventTxt4=Power fail, UPS backup active\nEventTxt5=Door; closed\n"
+        "EventTxt6=Rise of temp. FA \nEventTxt7=\"Water\" temp. \\ high\n"
+        "EventTxt37=Reserve \n";
+    WriteIni(config::kToravelKey, typed);
+    const std::pair<int, QString> expected[] = {
+        {4, "Power fail, UPS backup active"}, {5, "Door; closed"}, {6, "Rise of temp. FA "},
+        {7, "\"Water\" temp. \\ high"},       {37, "Reserve "},
+    };
+    for (int run = 0; run < 2; ++run) {
+        auto f = create();
+        EXPECT_TRUE(testenv::TakeShownMessages().isEmpty());
+        EXPECT_EQ(f->DataDir, "D:\\Data\\Skid\\");
+        for (const auto& [index, text] : expected)
+            EXPECT_EQ(EventTexts[static_cast<size_t>(index)], text) << index << " run " << run;
+        f->FormClose();
+        QFile file(IniPath(config::kToravelKey));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        for (const QByteArray& line : typed.split('\n'))
+            EXPECT_TRUE(after.contains(line)) << line.toStdString();
+    }
+}
+
+TEST_F(HoofdTest, ADamagedSetupFileIsReportedNotUsedAndNotOverwritten) {
+    const QString path = SetupFileLocation();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray damaged = "[GoOnline]\nDriver=ModbusTCP\nPort=five-o-two\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
+    auto f = create();
+    const QStringList shown = testenv::TakeShownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(path)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("Setup file unreadable or damaged")) << shown[0].toStdString();
+    EXPECT_TRUE(f->panel(0)->text().contains(path));
+    EXPECT_FALSE(f->Online1->isEnabled());
+    EXPECT_FALSE(f->SBCon->isEnabled());
+    f->Online1Click();  // a stray command does not connect to the built-in skid
+    EXPECT_EQ(plc.connects, 0);
+    f->FormClose();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+}
+
+TEST_F(HoofdTest, ChoosingASetupEnablesOnlineAgain) {
+    const QString path = SetupFileLocation();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[GoOnline]\nDriver=Teleport\n");
+    }
+    testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
+    auto f = create();
+    ASSERT_FALSE(f->Online1->isEnabled());
+    testenv::AnswerNextModal([](QWidget* dialog) { testenv::ClickButton(dialog, "Cancel"); });
+    f->ConnectionSettingsClick();
+    EXPECT_FALSE(f->Online1->isEnabled());  // cancelled: nothing chosen
+    testenv::AnswerNextModal([](QWidget* dialog) { testenv::ClickButton(dialog, "OK"); });
+    f->ConnectionSettingsClick();
+    EXPECT_TRUE(f->Online1->isEnabled());
+    EXPECT_TRUE(f->SBCon->isEnabled());
+    f->Online1Click();
+    EXPECT_TRUE(IsOnline());
+}
+
+TEST_F(HoofdTest, StatusPanelThreeHoldsItsLongestText) {
+    // In the station's own font and in the toolkit's default, which runs wider.
+    const QFont before = QApplication::font();
+    for (const QFont& font : {config::PixelFont("MS Sans Serif", 11), before}) {
+        QApplication::setFont(font);
+        auto f = create();
+        f->show();
+        f->panel(3)->setText("Simulatie is AAN");
+        QCoreApplication::processEvents();
+        EXPECT_GE(f->panel(3)->contentsRect().width(),
+                  f->panel(3)->fontMetrics().horizontalAdvance("Simulatie is AAN"))
+            << font.family().toStdString();
+        if (qEnvironmentVariableIsSet("TORAVEL_SHOTS"))
+            f->statusBar()->grab().save(qEnvironmentVariable("TORAVEL_SHOTS") + "/statusbar-" +
+                                        font.family() + ".png");
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(HoofdTest, ExitShutsDownWithoutWritingTheRegistry) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -36,10 +37,10 @@ TEST_F(ConnectTest, OpenReportsPortAndBaudrate) {
     EXPECT_FALSE(IsOnline());
 }
 
-TEST_F(ConnectTest, FailedOpenSaysDisconnectedAndKeepsTheCode) {
+TEST_F(ConnectTest, FailedOpenSaysWhyAndKeepsTheCode) {
     plc.connectResult = LINK_ERR_CONNECT;
     OpenChannel(nullptr, status);
-    EXPECT_EQ(status, "Disconnected");
+    EXPECT_EQ(status, "Connection : PLC not reachable");
     EXPECT_EQ(LastResult, LINK_ERR_CONNECT);
     EXPECT_FALSE(IsOnline());
 }
@@ -102,18 +103,36 @@ TEST_F(ConnectTest, EditOfflineCancelledShowsTheReadResult) {
 }
 
 TEST_F(ConnectTest, EditOfflineConfirmedWritesTheSetup) {
-    testenv::AnswerNextModal([](QWidget* dialog) {
+    bool reconnectOffered = false;
+    testenv::AnswerNextModal([&](QWidget* dialog) {
+        auto* reconnect = dialog->findChild<QCheckBox*>("reconnect");
+        EXPECT_FALSE(reconnect->isChecked());  // off by default for the built-in skid
         auto* driver = dialog->findChild<QComboBox*>("driver");
-        driver->setCurrentIndex(1);  // Modbus TCP
+        driver->setCurrentIndex(1);                 // Modbus TCP
+        reconnectOffered = reconnect->isChecked();  // on by default for Modbus
         dialog->findChild<QLineEdit*>("host")->setText("192.0.2.10");
         testenv::ClickButton(dialog, "OK");
     });
-    EditChannelSetup(nullptr, status);
+    EXPECT_TRUE(EditChannelSetup(nullptr, status));
+    EXPECT_TRUE(reconnectOffered);
     EXPECT_EQ(status, "Read - write setup to ini.OK");
     LinkSetup stored{};
     ASSERT_EQ(LinkReadSetup("Toravel.ini", "GoOnline", &stored), LINK_OK);
     EXPECT_EQ(stored.Driver, static_cast<uint32_t>(LINK_DRIVER_MODBUS_TCP));
     EXPECT_EQ(plc::HostOf(stored), "192.0.2.10");
+    EXPECT_EQ(stored.AutoReconnect, static_cast<uint32_t>(LINK_RECONNECT_ON));
+
+    // Switched off, it stays off, also for Modbus.
+    testenv::AnswerNextModal([](QWidget* dialog) {
+        auto* reconnect = dialog->findChild<QCheckBox*>("reconnect");
+        EXPECT_TRUE(reconnect->isChecked());
+        reconnect->setChecked(false);
+        testenv::ClickButton(dialog, "OK");
+    });
+    EditChannelSetup(nullptr, status);
+    ASSERT_EQ(LinkReadSetup("Toravel.ini", "GoOnline", &stored), LINK_OK);
+    EXPECT_EQ(stored.AutoReconnect, static_cast<uint32_t>(LINK_RECONNECT_OFF));
+    EXPECT_FALSE(plc::AutoReconnectOn(stored));
 }
 
 TEST_F(ConnectTest, ConnectionDialogRefusesAnEmptyHost) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <chrono>
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "plc/ChannelSetup.h"
 #include "plc/Link.h"
@@ -131,6 +133,94 @@ TEST_F(LibraryTest, LinkThatClosesItselfReadsAsClosed) {
     EXPECT_NE(again, h);  // a new handle; the old one is never valid again
 }
 
+TEST_F(LibraryTest, ALinkThatClosesItselfTellsWhy) {
+    fake::FakePlc plc;
+    LinkSetup setup{};
+    LinkHandle h = 0;
+    ASSERT_EQ(LinkConnect(&h, &setup, 0, nullptr), LINK_OK);
+    EXPECT_EQ(LinkCloseReason(h), LINK_OK);
+    int32_t value = 0;
+    plc.fail("RdRTC", 100, LINK_ERR_MB_ILLEGAL_ADDRESS);  // an exception keeps it open
+    EXPECT_EQ(LinkReadRegisters(h, 'R', 100, 1, &value), LINK_ERR_MB_ILLEGAL_ADDRESS);
+    EXPECT_EQ(LinkCloseReason(h), LINK_OK);
+    plc.failureClosesLink = true;
+    plc.fail("RdRTC", 100, LINK_ERR_TIMEOUT);
+    EXPECT_EQ(LinkReadRegisters(h, 'R', 100, 1, &value), LINK_ERR_TIMEOUT);
+    EXPECT_EQ(LinkReadRegisters(h, 'R', 100, 1, &value), LINK_ERR_NOT_OPEN);
+    EXPECT_EQ(LinkOpenState(h, &setup), LINK_ERR_NOT_OPEN);  // forgets the link...
+    EXPECT_EQ(LinkCloseReason(h), LINK_ERR_TIMEOUT);         // ...but not why it closed
+
+    LinkHandle dropped = 0;
+    ASSERT_EQ(LinkConnect(&dropped, &setup, 0, nullptr), LINK_OK);
+    plc.dropLink();  // no call saw it go
+    EXPECT_EQ(LinkCloseReason(dropped), LINK_ERR_LINK_LOST);
+    LinkDisconnect(dropped, 0, nullptr);
+    EXPECT_EQ(LinkCloseReason(dropped), LINK_OK);
+}
+
+TEST_F(LibraryTest, RunStateOfTheBuiltInSkidAndOfALinkThatCannotTell) {
+    LinkSetup setup{};
+    LinkHandle h = 0;
+    ASSERT_EQ(LinkConnect(&h, &setup, 0, nullptr), LINK_OK);
+    int32_t running = -1;
+    ASSERT_EQ(LinkRun(h, 0), LINK_OK);
+    EXPECT_EQ(LinkRunState(h, &running), LINK_OK);
+    EXPECT_EQ(running, 1);
+    ASSERT_EQ(LinkStop(h, 0), LINK_OK);
+    EXPECT_EQ(LinkRunState(h, &running), LINK_OK);
+    EXPECT_EQ(running, 0);
+    ASSERT_EQ(LinkRun(h, 0), LINK_OK);
+    EXPECT_EQ(LinkRunState(h, nullptr), LINK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(LinkRunState(9999, &running), LINK_ERR_BAD_HANDLE);
+    LinkDisconnect(h, 0, nullptr);
+}
+
+TEST_F(LibraryTest, ConnectionAttemptHandsOverOnlyAChannelThatAnswered) {
+    fake::FakePlc plc;
+    plc.registers[10] = 6;
+    LinkSetup setup{};
+    auto finish = [&](LinkHandle attempt, LinkHandle& handle, int32_t& value) {
+        LinkResult result = LINK_PENDING;
+        for (int i = 0; i < 500 && result == LINK_PENDING; ++i) {
+            result = LinkConnectEnd(attempt, &handle, &setup, &value);
+            if (result == LINK_PENDING) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return result;
+    };
+    LinkHandle attempt = 0, handle = 0;
+    int32_t value = 0;
+    ASSERT_EQ(LinkConnectBegin(&setup, 'R', 10, &attempt), LINK_OK);
+    ASSERT_EQ(finish(attempt, handle, value), LINK_OK);
+    EXPECT_EQ(value, 6);
+    EXPECT_EQ(setup.IsOpen, 1u);
+    EXPECT_EQ(setup.OpenHandle, handle);
+    EXPECT_EQ(LinkOpenState(handle, &setup), LINK_OK);
+    EXPECT_EQ(LinkConnectEnd(attempt, &handle, &setup, &value), LINK_ERR_BAD_HANDLE);  // once
+    LinkDisconnect(handle, 0, nullptr);
+
+    // A PLC that takes the connection but fails the first read is closed again.
+    plc.fail("RdRTC", 10, LINK_ERR_TIMEOUT);
+    ASSERT_EQ(LinkConnectBegin(&setup, 'R', 10, &attempt), LINK_OK);
+    handle = 0;
+    EXPECT_EQ(finish(attempt, handle, value), LINK_ERR_TIMEOUT);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(plc.callsOf("Close").size(), 2u);
+    plc.heal("RdRTC", 10);
+
+    plc.connectResult = LINK_ERR_CONNECT;
+    ASSERT_EQ(LinkConnectBegin(&setup, 'R', 10, &attempt), LINK_OK);
+    EXPECT_EQ(finish(attempt, handle, value), LINK_ERR_CONNECT);
+    plc.connectResult = LINK_OK;
+
+    // An abandoned attempt leaves no channel open.
+    ASSERT_EQ(LinkConnectBegin(&setup, 'R', 10, &attempt), LINK_OK);
+    EXPECT_EQ(LinkConnectCancel(attempt), LINK_OK);
+    LinkExit();  // waits for the worker
+    EXPECT_FALSE(plc.linkOpen_);
+    EXPECT_EQ(LinkConnectBegin(nullptr, 'R', 10, &attempt), LINK_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(LinkConnectBegin(&setup, 'X', 10, &attempt), LINK_ERR_BAD_MEDIA);
+}
+
 TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {
     LinkSetup written{};
     written.Driver = LINK_DRIVER_MODBUS_TCP;
@@ -139,6 +229,7 @@ TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {
     written.UnitId = 7;
     written.Poll5Seconds = 1;
     written.TimeoutMs = 750;
+    written.AutoReconnect = LINK_RECONNECT_OFF;
     ASSERT_EQ(LinkWriteSetup("Toravel.ini", "GoOnline", &written), LINK_OK);
     LinkSetup read{};
     ASSERT_EQ(LinkReadSetup("Toravel.ini", "GoOnline", &read), LINK_OK);
@@ -148,6 +239,10 @@ TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {
     EXPECT_EQ(read.UnitId, 7u);
     EXPECT_EQ(read.Poll5Seconds, 1u);
     EXPECT_EQ(read.TimeoutMs, 750u);
+    EXPECT_EQ(read.AutoReconnect, static_cast<uint32_t>(LINK_RECONNECT_OFF));
+    EXPECT_FALSE(plc::AutoReconnectOn(read));
+    read.AutoReconnect = LINK_RECONNECT_DEFAULT;  // Modbus retries unless told otherwise
+    EXPECT_TRUE(plc::AutoReconnectOn(read));
 
     // Another setup name in the same file is missing: defaults, with a code.
     EXPECT_EQ(LinkReadSetup("Toravel.ini", "Other", &read), LINK_ERR_SETUP_NOT_FOUND);
@@ -157,7 +252,7 @@ TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {
     for (const char* damage : {"[GoOnline]\nDriver=Teleport\n", "[GoOnline]\nPort=abc\n",
                                "[GoOnline]\nDriver=ModbusTCP\nHost=\n",
                                "[GoOnline]\nDriver=ModbusRTU\nDevice=/dev/x\nParity=Q\n",
-                               "\x01\x02\xff garbage \n[[["}) {
+                               "[GoOnline]\nAutoReconnect=3\n", "\x01\x02\xff garbage \n[[["}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(damage);

@@ -1,6 +1,7 @@
 // The PLC control page against the scripted PLC, and the heading's simulation switch.
 #include <QDialog>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,11 +17,18 @@ QString OkText() {
     return QString::fromLatin1(LinkMessage(LINK_OK));
 }
 
+// Answers the next confirmation with Yes.
+void Yes() {
+    testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "Yes"); });
+}
+
 TEST_F(PlcControlTest, RestartPassesTheSelectedKind) {
     connectPlc();
     EXPECT_EQ(form->RadioGroup2->itemIndex(), 0);  // COLD at start
+    Yes();
     form->BtnRestart->click();
     form->RadioGroup2->setItemIndex(1);
+    Yes();
     form->BtnRestart->click();
     const auto restarts = plc.callsOf("Restart");
     ASSERT_EQ(restarts.size(), 2u);
@@ -32,9 +40,11 @@ TEST_F(PlcControlTest, RestartPassesTheSelectedKind) {
 TEST_F(PlcControlTest, ClearPassesTheSelectedLetter) {
     connectPlc();
     EXPECT_EQ(form->RadioGroup1->itemIndex(), 2);  // FLAGS at start
+    Yes();
     form->BtnClear->click();
     for (int item : {0, 1, 3, 4, 5}) {
         form->RadioGroup1->setItemIndex(item);
+        Yes();
         form->BtnClear->click();
     }
     std::vector<std::string> letters;
@@ -54,11 +64,14 @@ TEST_F(PlcControlTest, EveryCommandShowsTheLibraryTextOfItsResult) {
                  {"Clear", form->BtnClear}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
+        const bool asks = c.button != form->BtnRun;
         form->StatusBarInst->findChild<QLabel*>()->setText("before");
+        if (asks) Yes();
         c.button->click();
         EXPECT_EQ(form->statusText(), OkText());
         EXPECT_EQ(form->ControlResult, LINK_OK);
         plc.fail(c.op, 0, LINK_ERR_PLC_BUSY);
+        if (asks) Yes();
         c.button->click();
         EXPECT_EQ(form->statusText(), QString::fromLatin1(LinkMessage(LINK_ERR_PLC_BUSY)));
         EXPECT_EQ(form->ControlResult, LINK_ERR_PLC_BUSY);
@@ -78,6 +91,52 @@ TEST_F(PlcControlTest, ClockDialogLeavesTheStatusAlone) {
     EXPECT_EQ(form->ControlResult, LINK_OK);
     EXPECT_EQ(form->statusText(), "Connected");
     EXPECT_FALSE(plc.callsOf("RdClock").empty());
+}
+
+TEST_F(PlcControlTest, StopRestartAndClearAskFirstWithNoAsTheDefault) {
+    connectPlc();
+    struct Case {
+        QPushButton* button;
+        int clearItem;
+        const char* op;
+        const char* names;
+    } cases[] = {
+        {form->BtnStop, -1, "Stop", "Stop the PLC?"},
+        {form->BtnRestart, -1, "Restart", "Restart the PLC (COLD)?"},
+        {form->BtnClear, 1, "Clear", "Clear the PLC's REGISTERS?"},
+        {form->BtnClear, 5, "Clear", "Clear the PLC's ALL?"},
+        {form->BtnClear, 2, "Clear", "Clear the PLC's FLAGS?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        if (c.clearItem >= 0) form->RadioGroup1->setItemIndex(c.clearItem);
+        QString question, defaultButton;
+        testenv::AnswerNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_TRUE(box);
+            question = box->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : "";
+            box->reject();  // Escape answers No
+        });
+        form->StatusBarInst->findChild<QLabel*>()->setText("before");
+        c.button->click();
+        EXPECT_TRUE(question.startsWith(c.names)) << question.toStdString();
+        EXPECT_EQ(defaultButton.remove('&'), "No");
+        EXPECT_TRUE(plc.callsOf(c.op).empty());
+        EXPECT_EQ(form->statusText(), "before");
+        // Clearing the registers wipes the settings: the question says so.
+        EXPECT_EQ(question.contains("R200..R221"), c.clearItem == 1 || c.clearItem == 5);
+    }
+    EXPECT_TRUE(plc.running);
+}
+
+TEST_F(PlcControlTest, ClockWithTheLinkGoneShowsTheLibraryText) {
+    connectPlc();
+    plc.dropLink();
+    form->StatusBarInst->findChild<QLabel*>()->setText("before");
+    form->BTNKlockPLC->click();
+    EXPECT_EQ(form->statusText(), QString::fromLatin1(LinkMessage(LINK_ERR_NOT_OPEN)));
+    EXPECT_EQ(form->ControlResult, LINK_ERR_NOT_OPEN);
 }
 
 TEST_F(PlcControlTest, ClickingTheHeadingTwiceLeavesOneSimSwitch) {

@@ -107,30 +107,29 @@ TEST_F(ProcessPageTest, SampleTimeOfR214) {
             EXPECT_TRUE(testenv::TakeShownMessages().isEmpty());
         } else {
             EXPECT_EQ(form->E214->time(), QTime(11, 11));
-            EXPECT_EQ(form->statusText(), "Connected");
+            EXPECT_EQ(form->statusText(), "Reading data from PLC failure: Invalid argument (R214)");
+            EXPECT_FALSE(form->BtnWrite->isEnabled());
             EXPECT_EQ(testenv::TakeShownMessages(), QStringList{"Invalid argument to time encode"});
         }
     }
 }
 
-TEST_F(ProcessPageTest, AfterAnInvalidSampleTimeAWriteSendsThePlcValuesBack) {
+TEST_F(ProcessPageTest, AfterAnInvalidSampleTimeNothingIsWritten) {
     for (int a = 200; a <= 221; ++a) plc.registers[a] = 50 + a - 200;
     plc.registers[214] = 2400;
     connectPlc();
+    activate();
     testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
     form->LezenInst();
-    form->BtnWriteClick();
-    const std::vector<int32_t> block = Written(plc);
-    ASSERT_EQ(block.size(), 22u);
-    for (int i = 0; i < 22; ++i)
-        if (i != 14) {
-            EXPECT_EQ(block[i], plc.registers[200 + i]) << "R" << 200 + i;
-        }
-    EXPECT_EQ(block[14], 2307);  // the editor's own time, the PLC's value was no time
+    EXPECT_FALSE(form->BtnWrite->isEnabled());
+    form->BtnWriteClick();  // the editor's own time would go over R214
+    EXPECT_TRUE(plc.callsOf("WrRTC").empty());
+    EXPECT_EQ(form->statusText(), settings::kUpdateFirst);
 }
 
 TEST_F(ProcessPageTest, EmptiedBoxesSendTheirMinimum) {
     connectPlc();
+    form->LezenInst();
     for (int a = 200; a <= 221; ++a)
         if (a != 214) form->E(a)->setBoxText(a % 2 ? "" : "-");
     form->BtnWriteClick();
@@ -155,39 +154,79 @@ TEST_F(ProcessPageTest, OfflineReadShowsZerosWithinRangeAndCallsNothing) {
     EXPECT_EQ(form->statusText(), "Reading data from PLC failure.");
 }
 
-TEST_F(ProcessPageTest, FailedReadChangesNothing) {
+TEST_F(ProcessPageTest, FailedReadSaysSoAndKeepsWriteDisabled) {
     connectPlc();
-    const QStringList before = SpinTexts(*form);
-    EXPECT_EQ(before.first(), "600");  // form values until the first good read
     activate();
+    form->LezenInst();
+    ASSERT_TRUE(form->BtnWrite->isEnabled());
+    const QStringList before = SpinTexts(*form);
     plc.fail("RdRTC", 200, LINK_ERR_TIMEOUT);
     form->BtnLezenClick();
     EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
     EXPECT_EQ(SpinTexts(*form), before);
-    EXPECT_EQ(form->E214->time(), QTime(23, 7));
-    EXPECT_EQ(form->statusText(), "Connected");
+    EXPECT_EQ(form->statusText(), "Reading data from PLC failure: " +
+                                      QString::fromLatin1(LinkMessage(LINK_ERR_TIMEOUT)));
+    EXPECT_FALSE(form->BtnWrite->isEnabled());
+    activate();
+    EXPECT_FALSE(form->BtnWrite->isEnabled());
+    plc.heal("RdRTC", 200);
+    form->BtnLezenClick();
+    EXPECT_TRUE(form->BtnWrite->isEnabled());
+    EXPECT_EQ(form->statusText(), "Reading data to PLC succeded.");
 }
 
-TEST_F(ProcessPageTest, FailedWriteStaysInAntwoord3) {
+TEST_F(ProcessPageTest, FailedWriteSaysSoAndASuccessfulOneClearsIt) {
     connectPlc();
+    form->LezenInst();
     EXPECT_EQ(form->Antwoord3->text(), "-");
-    activate();
-    plc.fail("WrRTC", 200, LINK_ERR_LINK_LOST);
+    plc.fail("WrRTC", 200, LINK_ERR_MB_ILLEGAL_VALUE);
     form->BtnWriteClick();
-    EXPECT_EQ(LastResult, LINK_ERR_LINK_LOST);
+    EXPECT_EQ(LastResult, LINK_ERR_MB_ILLEGAL_VALUE);
     EXPECT_EQ(form->Antwoord3->text(), "Writing data to PLC failure.");
-    EXPECT_EQ(form->statusText(), "Connected");
+    EXPECT_EQ(form->statusText(), "Writing data to PLC failure: PLC exception: illegal data value");
     plc.heal("WrRTC", 200);
     form->BtnWriteClick();
     EXPECT_EQ(LastResult, LINK_OK);
-    EXPECT_EQ(form->Antwoord3->text(), "Writing data to PLC failure.");
+    EXPECT_EQ(form->Antwoord3->text(), "-");
     EXPECT_EQ(form->statusText(), "Writing data to PLC succeded");
+}
+
+// The operator's path that once wrote zeros over all 22 settings.
+TEST_F(ProcessPageTest, OnlyValuesReadFromThisPlcInThisConnectionAreWritten) {
+    for (int a = 200; a <= 221; ++a) plc.registers[a] = 60;
+    plc.registers[214] = 1430;
+    form->show();
+    form->PageControl1->setCurrentWidget(form->TabSheet1);  // off-line: zeros
+    ASSERT_EQ(form->E(205)->boxText(), "0");
+    connectPlc();
+    activate();
+    EXPECT_FALSE(form->BtnWrite->isEnabled());
+    form->BtnWriteClick();
+    EXPECT_TRUE(plc.callsOf("WrRTC").empty());
+    EXPECT_EQ(form->statusText(), settings::kUpdateFirst);
+
+    form->BtnLezenClick();
+    EXPECT_TRUE(form->BtnWrite->isEnabled());
+    // A new connection is another PLC as far as the page knows.
+    QString status;
+    CloseChannel(nullptr, status);
+    OpenChannel(nullptr, status);
+    activate();
+    EXPECT_FALSE(form->BtnWrite->isEnabled());
+    form->BtnWriteClick();
+    EXPECT_TRUE(plc.callsOf("WrRTC").empty());
+    form->BtnLezenClick();
+    form->BtnWriteClick();
+    const std::vector<int32_t> block = Written(plc);
+    ASSERT_EQ(block.size(), 22u);
+    EXPECT_EQ(block[5], 60);
+    EXPECT_EQ(block[14], 1430);
 }
 
 TEST_F(ProcessPageTest, GuardFollowsTheConnectionAtEachActivation) {
     const std::vector<QWidget*> guarded = {form->BtnRun,      form->BtnStop,     form->BtnRestart,
                                            form->BtnClear,    form->BTNKlockPLC, form->RadioGroup1,
-                                           form->RadioGroup2, form->BtnLezen,    form->BtnWrite};
+                                           form->RadioGroup2, form->BtnLezen};
     auto expectEnabled = [&](bool enabled) {
         for (QWidget* w : guarded)
             EXPECT_EQ(w->isEnabled(), enabled) << w->objectName().toStdString();
@@ -204,11 +243,16 @@ TEST_F(ProcessPageTest, GuardFollowsTheConnectionAtEachActivation) {
     expectEnabled(false);  // nothing changes until the window is activated again
     activate();
     expectEnabled(true);
+    EXPECT_FALSE(form->BtnWrite->isEnabled());  // nothing read yet
     EXPECT_EQ(form->statusText(), "Connected");
+    form->LezenInst();
+    activate();
+    EXPECT_TRUE(form->BtnWrite->isEnabled());
 
     plc.dropLink();
     activate();
     expectEnabled(false);
+    EXPECT_FALSE(form->BtnWrite->isEnabled());
     EXPECT_EQ(form->statusText(), "Connect first!");
 }
 

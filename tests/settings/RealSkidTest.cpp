@@ -61,18 +61,24 @@ TEST_F(RealSkidTest, ReadChangeWriteReadBack) {
 TEST_F(RealSkidTest, RunStopRestartClear) {
     softplc::SoftPlc& skid = plc::BuiltInSkid();
     const QString ok = QString::fromLatin1(LinkMessage(LINK_OK));
+    auto yes = [] {
+        testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "Yes"); });
+    };
+    yes();
     form->BtnStop->click();
     EXPECT_EQ(form->statusText(), ok);
     EXPECT_FALSE(skid.isRunning());
     form->BtnRun->click();
     EXPECT_TRUE(skid.isRunning());
     form->RadioGroup2->setItemIndex(1);
+    yes();
     form->BtnRestart->click();
     EXPECT_EQ(form->ControlResult, LINK_OK);
     EXPECT_TRUE(skid.isRunning());
 
     skid.memory().reg(205) = 444;
     form->RadioGroup1->setItemIndex(1);  // REGISTERS
+    yes();
     form->BtnClear->click();
     EXPECT_EQ(form->ControlResult, LINK_OK);
     // Cleared registers: from its next scan on the skid runs with its factory settings

@@ -1,5 +1,5 @@
 // The simulation window against a scripted PLC: labels, slider writes, the timer tick's
-// reads and echo writes, and the panel toggles.
+// reads, the writes of the operator's moves, and the panel toggles.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -185,7 +185,7 @@ TEST_F(SimFormTest, TickReadsFourBlocksInOrder) {
     EXPECT_EQ(LastResult, LINK_OK);
 }
 
-TEST_F(SimFormTest, OutOfRangePlcValuesAreClampedAndWrittenBackOnce) {
+TEST_F(SimFormTest, OutOfRangePlcValuesAreClampedOnScreenAndNeverWrittenBack) {
     const struct {
         int reg;
         int32_t value;
@@ -208,18 +208,16 @@ TEST_F(SimFormTest, OutOfRangePlcValuesAreClampedAndWrittenBackOnce) {
         form->Timer1Timer();
         SelectionSlider* slider = (*form).*(c.slider);
         EXPECT_EQ(slider->value(), c.position);
-        const int start = c.reg >= 620 ? 620 : 600;
-        EXPECT_EQ(registerWrites(),
-                  (std::vector<Call>{{"WrRTC", start, start == 620 ? 4 : 6, c.write}}));
-        EXPECT_EQ(plc.registers[c.reg], c.position);
-
-        // Standing at the clamped value already, the slider does not move: nothing is
-        // written and the PLC keeps its out-of-range value.
-        plc.registers[c.reg] = c.value;
-        plc.clearCalls();
-        form->Timer1Timer();
         EXPECT_TRUE(registerWrites().empty());
         EXPECT_EQ(plc.registers[c.reg], c.value);
+
+        // Only the operator's move writes the block, with what the sliders show.
+        slider->setValue(c.position + (c.position == 0 ? 1 : -1));
+        slider->setValue(c.position);
+        const int start = c.reg >= 620 ? 620 : 600;
+        const std::vector<Call> writes = registerWrites();
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_EQ(writes.back(), (Call{"WrRTC", start, start == 620 ? 4 : 6, c.write}));
         TearDown();
     }
 }
@@ -232,7 +230,7 @@ TEST_F(SimFormTest, TickShowsTheLabelOfAClampedLevel) {
     EXPECT_EQ(form->LabelWT->text(), "Water tank level: 100%");
 }
 
-TEST_F(SimFormTest, SeveralSlidersOfABlockEchoInOneWriteCarryingTheValuesRead) {
+TEST_F(SimFormTest, TheTickFollowsThePlcAndWritesNothingBack) {
     plcHoldsStartPositions();
     const int32_t levels[] = {10, 20, 30, 40};
     for (int i = 0; i < 4; ++i) plc.registers[620 + i] = levels[i];
@@ -240,10 +238,19 @@ TEST_F(SimFormTest, SeveralSlidersOfABlockEchoInOneWriteCarryingTheValuesRead) {
     plc.registers[604] = 750;
     goOnline();
     form->Timer1Timer();
-    EXPECT_EQ(registerWrites(), (std::vector<Call>{{"WrRTC", 620, 4, "10,20,30,40"},
-                                                   {"WrRTC", 600, 6, "280,300,345,24,750,500"}}));
+    EXPECT_TRUE(registerWrites().empty());
+    EXPECT_EQ(form->TrackBarBFA->value(), 30);
     EXPECT_EQ(form->LabelBFA->text(), "Buffer FA tank level: 30%");
     EXPECT_EQ(form->LabelSH2O2->text(), "Storage H2O2 tank druk: 7.5Bar");
+    // A value the PLC changes after the read is not reverted by an echo of the read.
+    plc.registers[622] = 35;
+    form->Timer1Timer();
+    EXPECT_TRUE(registerWrites().empty());
+    EXPECT_EQ(plc.registers[622], 35);
+    EXPECT_EQ(form->TrackBarBFA->value(), 35);
+    // The operator's move writes the whole block as the sliders show it.
+    form->TrackBarR->setValue(45);
+    EXPECT_EQ(registerWrites(), (std::vector<Call>{{"WrRTC", 620, 4, "10,20,35,45"}}));
 }
 
 TEST_F(SimFormTest, ASliderHeldByTheOperatorIsNotMovedByTheTick) {
@@ -255,7 +262,7 @@ TEST_F(SimFormTest, ASliderHeldByTheOperatorIsNotMovedByTheTick) {
     form->Timer1Timer();
     EXPECT_EQ(form->TrackBarWT->value(), 50);
     EXPECT_EQ(form->TrackBarBH2O2->value(), 70);
-    EXPECT_EQ(registerWrites(), (std::vector<Call>{{"WrRTC", 620, 4, "50,70,50,50"}}));
+    EXPECT_TRUE(registerWrites().empty());
 
     // Only the held slider differs: the tick moves nothing and writes nothing.
     plc.registers[621] = 70;
@@ -360,7 +367,7 @@ TEST_F(SimFormTest, FailedToggleReadWritesNothing) {
     EXPECT_EQ(plc.flags[615], '1');
 }
 
-TEST_F(SimFormTest, NeverShownWindowKeepsReadingAndEchoing) {
+TEST_F(SimFormTest, NeverShownWindowKeepsReadingAndWritesNothing) {
     // The timer runs from creation, whether or not the window is ever shown.
     TSimForm fresh;
     EXPECT_FALSE(fresh.isVisible());
@@ -375,7 +382,7 @@ TEST_F(SimFormTest, NeverShownWindowKeepsReadingAndEchoing) {
     fresh.Timer1Timer();
     EXPECT_FALSE(fresh.isVisible());
     EXPECT_EQ(fresh.TrackBarBFA->value(), 65);
-    EXPECT_EQ(registerWrites(), (std::vector<Call>{{"WrRTC", 620, 4, "50,50,65,50"}}));
+    EXPECT_TRUE(registerWrites().empty());
     EXPECT_EQ(fresh.panelFor(610)->colour(), kLime);
 }
 

@@ -63,6 +63,11 @@ class FakeLink : public plc::PlcLink {
         return record("Restart", 0, 0, warm ? "warm" : "cold");
     }
     LinkResult clear(char media) override { return record("Clear", 0, 0, std::string(1, media)); }
+    LinkResult runState(bool& running) override {
+        const LinkResult r = record("RunState", 0, 0, "");
+        if (r == LINK_OK) running = plc_.running;
+        return r;
+    }
     LinkResult readClock(LinkClock& clock) override {
         const LinkResult r = record("RdClock", 0, 0, "");
         if (r == LINK_OK) clock = plc_.clock;
@@ -82,7 +87,9 @@ class FakeLink : public plc::PlcLink {
   private:
     LinkResult record(const char* op, int address, int count, std::string data) {
         plc_.calls.push_back({op, address, count, std::move(data)});
-        return plc_.failureFor(op, address);
+        const LinkResult result = plc_.failureFor(op, address);
+        if (result != LINK_OK && plc_.failureClosesLink) plc_.linkOpen_ = false;
+        return result;
     }
     FakePlc& plc_;
 };

@@ -14,7 +14,8 @@ namespace fake {
 
 struct Call {
     std::string op;  // "RdRTC", "WrRTC", "RdIOF", "WrOF", "Run", "Stop", "Restart",
-                     // "Clear", "RdClock", "WrClock", "Close"
+                     // "Clear", "RunState", "RdClock", "WrClock",
+                     // "Close"
     int address = 0;
     int count = 0;
     std::string data;  // flags written, registers written as "v1,v2,..", media, mode
@@ -50,6 +51,8 @@ class FakePlc {
         failures_[{op, address}] = code;
     }
     void heal(const std::string& op, int address) { failures_.erase({op, address}); }
+    // A scripted failure also closes the link, as a timeout or a bad reply does.
+    bool failureClosesLink = false;
     // Writes are answered with success and thrown away.
     bool ignoreWrites = false;
     LinkResult disconnectResult = LINK_OK;
