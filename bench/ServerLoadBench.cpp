@@ -175,6 +175,67 @@ BENCHMARK(BM_PollRate_BesideSettingsWriter)
     ->MinTime(3);
 BENCHMARK(BM_StopUnderLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// Keeps every run's counters, to print the poller's rate beside the writer against its rate
+// alone, the settings lost, and the longest stop.
+class LoadReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, std::vector<std::map<std::string, double>>> runs;
+    void ReportRuns(const std::vector<Run>& reported) override {
+        for (const Run& run : reported) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            std::map<std::string, double> values;
+            for (const auto& [name, counter] : run.counters) values[name] = counter.value;
+            values["time"] = run.GetAdjustedRealTime();
+            runs[run.run_name.function_name].push_back(values);
+        }
+        ConsoleReporter::ReportRuns(reported);
+    }
+    std::vector<double> values(const std::string& benchmark, const std::string& counter) {
+        std::vector<double> v;
+        for (const auto& run : runs[benchmark]) {
+            if (run.count(counter)) v.push_back(run.at(counter));
+        }
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+double Median(const std::vector<double>& sorted) {
+    if (sorted.empty()) return 0;
+    const size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    LoadReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const std::vector<double> alone = reporter.values("BM_PollRate_Alone", "reads_per_s");
+    const std::vector<double> beside =
+        reporter.values("BM_PollRate_BesideSettingsWriter", "reads_per_s");
+    const std::vector<double> lost =
+        reporter.values("BM_PollRate_BesideSettingsWriter", "acked_lost");
+    const std::vector<double> stops = reporter.values("BM_StopUnderLoad", "longest_ms");
+    if (!alone.empty() && !beside.empty()) {
+        const double ratio = Median(beside) / Median(alone);
+        std::printf(
+            "\nPoller beside a settings writer / alone, medians: %.0f / %.0f reads/s = %.2f "
+            "(at least 0.5 wanted: %s)\n",
+            Median(beside), Median(alone), ratio, ratio >= 0.5 ? "yes" : "NO");
+    }
+    if (!lost.empty()) {
+        double runsLosing = 0;
+        for (double l : lost) runsLosing += l;
+        std::printf(
+            "Runs in which an acknowledged setting was missing after kill -9: %.0f of %zu\n",
+            runsLosing, lost.size());
+    }
+    if (!stops.empty())
+        std::printf("Longest stop under load: %.1f ms (at most 100 ms wanted: %s)\n", stops.back(),
+                    stops.back() <= 100 ? "yes" : "NO");
+    return 0;
+}

@@ -141,7 +141,11 @@ void Server::releaseSaved() {
     state_->takeNotice();
     const StateWriter::Progress p = state_->progress();
     for (Client& c : clients_) {
-        if (c.out.held()) c.out.release(p.saved, p.failed);
+        if (!c.out.held()) continue;
+        c.out.release(p.saved, p.failed);
+        // Sent at once; a connection that fails here fails again at its next read or write,
+        // where it is dropped (clients are not dropped here: the pass still walks them).
+        flushClient(c);
     }
     if (serialOut_.held()) serialOut_.release(p.saved, p.failed);
 }

@@ -169,6 +169,22 @@ TEST_F(ServerTest, AnAcknowledgedSettingIsOnDiskAndSurvivesAKill) {
     EXPECT_EQ(FirstLine(path), "R200=1020");
 }
 
+TEST_F(ServerTest, AWriteRepeatingASettingOnItsWayToDiskIsAnsweredOnceItIsThere) {
+    const std::string path = dir.path + "/plc.state";
+    start();
+    const int first = connect();
+    const int second = connect();
+    Bytes reply;
+    for (uint16_t i = 1; i <= 30; ++i) {
+        // Both stations write the same new value; the second may arrive while the first
+        // one's save is under way, and must not be told before the value is on disk.
+        ASSERT_TRUE(SendAll(first, WriteR200(i, 2000 + i)));
+        ASSERT_EQ(Ask(second, WriteR200(i, 2000 + i), reply), Got::Bytes);
+        EXPECT_EQ(FirstLine(path), "R200=" + std::to_string(2000 + i)) << "write " << i;
+        ASSERT_EQ(RecvFrame(first, reply, kWaitMs), Got::Bytes);
+    }
+}
+
 TEST_F(ServerTest, AFailedSaveIsTriedAgainAndTheSettingKept) {
     const std::string path = dir.path + "/plc.state";
     start();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "softplc/server/ReplyQueue.h"
 #include "softplc/server/StateFile.h"
@@ -95,9 +96,10 @@ TEST(StateWriterTest, WritesOnlyChangesAndGroupsThoseMadeDuringAWrite) {
     EXPECT_EQ(p.failed, 0u);
     // Looking at the progress leaves the notice for the loop that polls it.
     writer.submit(With(5));
+    for (int i = 0; i < 500 && writer.progress().saved != 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(writer.progress().saved, 4u);
     pollfd fd{writer.notifyFd(), POLLIN, 0};
-    for (int i = 0; i < 500 && ::poll(&fd, 1, 20) == 0;) ++i;
-    EXPECT_EQ(writer.progress().saved, 4u);
     EXPECT_EQ(::poll(&fd, 1, 0), 1);
     writer.takeNotice();
     EXPECT_EQ(::poll(&fd, 1, 0), 0);
