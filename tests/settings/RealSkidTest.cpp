@@ -77,6 +77,8 @@ TEST_F(RealSkidTest, RunStopRestartClear) {
     EXPECT_TRUE(skid.isRunning());
 
     skid.memory().reg(205) = 444;
+    form->BtnLezenClick();
+    ASSERT_EQ(form->E(205)->boxText(), "444");
     form->RadioGroup1->setItemIndex(1);  // REGISTERS
     yes();
     form->BtnClear->click();
@@ -85,8 +87,13 @@ TEST_F(RealSkidTest, RunStopRestartClear) {
     // (R205 28.0 °C), and a read shows them; the read is repeated until that scan came.
     const QString factorySetpoint =
         QString::number(softplc::DefaultSettings()[skid::kSetTempSetpoint - 200]);
-    QTRY_COMPARE_WITH_TIMEOUT((form->BtnLezenClick(), form->E(205)->boxText()), factorySetpoint,
-                              2000);
+    QString shown;
+    for (int tries = 0; tries < 200 && shown != factorySetpoint; ++tries) {
+        QTest::qWait(10);
+        form->BtnLezenClick();
+        shown = form->E(205)->boxText();
+    }
+    EXPECT_EQ(shown, factorySetpoint);
 }
 
 }  // namespace

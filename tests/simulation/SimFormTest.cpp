@@ -264,12 +264,19 @@ TEST_F(SimFormTest, ASliderHeldByTheOperatorIsNotMovedByTheTick) {
     EXPECT_EQ(form->TrackBarBH2O2->value(), 70);
     EXPECT_TRUE(registerWrites().empty());
 
-    // Only the held slider differs: the tick moves nothing and writes nothing.
-    plc.registers[621] = 70;
+    // While it is held the PLC changes another register of the block: that slider follows,
+    // the held one stays where the operator holds it, and nothing is written.
+    plc.registers[621] = 60;
     plc.clearCalls();
     form->Timer1Timer();
+    EXPECT_EQ(form->TrackBarBH2O2->value(), 60);
+    EXPECT_EQ(form->TrackBarWT->value(), 50);
     EXPECT_TRUE(registerWrites().empty());
+
+    // Let go, the slider shows what the PLC holds from the next tick on.
     form->TrackBarWT->setSliderDown(false);
+    form->Timer1Timer();
+    EXPECT_EQ(form->TrackBarWT->value(), 80);
 }
 
 TEST_F(SimFormTest, FailedRegisterReadLeavesItsSlidersAndTheTickGoesOn) {
