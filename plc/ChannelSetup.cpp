@@ -63,8 +63,12 @@ std::string CheckSetup(const LinkSetup& s) {
         case LINK_DRIVER_MODBUS_RTU: {
             if (DeviceOf(s).empty()) return "Enter the serial device, for example /dev/ttyUSB0.";
             const uint32_t baud = EffectiveBaudrate(s);
-            if (baud < 300 || baud > 921600)
-                return "The baud rate must lie between 300 and 921600.";
+            if (!modbus::IsBaudRate(baud)) {
+                std::string rates;
+                for (int rate : modbus::kBaudRates)
+                    rates += (rates.empty() ? "" : ", ") + std::to_string(rate);
+                return "The baud rate must be one of " + rates + ".";
+            }
             const char parity = EffectiveParity(s);
             if (parity != 'N' && parity != 'E' && parity != 'O')
                 return "Parity must be None, Even or Odd.";

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "modbus/BaudRates.h"
 #include "plc/LinkTypes.h"
 
 namespace plc {
@@ -11,7 +12,7 @@ namespace plc {
 constexpr uint32_t kDefaultTimeoutMs = 1000;
 constexpr uint32_t kDefaultTcpPort = 502;
 constexpr uint32_t kDefaultUnitId = 1;
-constexpr uint32_t kDefaultBaudrate = 19200;
+constexpr uint32_t kDefaultBaudrate = modbus::kDefaultBaudRate;
 
 uint32_t EffectiveTimeoutMs(const LinkSetup& setup);
 uint32_t EffectiveTcpPort(const LinkSetup& setup);

@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "modbus/BaudRates.h"
 #include "plc/ChannelSetup.h"
 #include "plc/Link.h"
 
@@ -59,8 +60,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const LinkSetup& setup)
     device_->setPlaceholderText("/dev/ttyUSB0");
     baud_ = new QComboBox(rtuPage);
     baud_->setEditable(true);
-    for (const char* rate : {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"})
-        baud_->addItem(rate);
+    for (int rate : modbus::kBaudRates) baud_->addItem(QString::number(rate));
     baud_->setCurrentText(QString::number(EffectiveBaudrate(setup)));
     parity_ = new QComboBox(rtuPage);
     parity_->addItem("None", 'N');

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "modbus/BaudRates.h"
+
 namespace softplc::server {
 
 namespace {
@@ -39,7 +41,7 @@ speed_t SpeedOf(int baud) {
 }  // namespace
 
 bool SerialBaudSupported(int baud) {
-    return SpeedOf(baud) != B0;
+    return modbus::IsBaudRate(baud) && SpeedOf(baud) != B0;
 }
 
 std::string SerialFraming(const SerialSettings& s) {

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "modbus/BaudRates.h"
+
 namespace softplc::server {
 
 struct SerialSettings {
     std::string device;  // empty: no serial line, serve Modbus TCP
-    int baud = 19200;
+    int baud = modbus::kDefaultBaudRate;
     char parity = 'E';  // 'N', 'E' or 'O'
     int dataBits = 8;
     int stopBits = 1;
