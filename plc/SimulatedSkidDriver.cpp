@@ -8,11 +8,6 @@ namespace plc {
 
 namespace {
 
-int64_t MonotonicMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 class SimulatedSkidLink : public PlcLink {
   public:
     explicit SimulatedSkidLink(softplc::SoftPlc& plc) : plc_(plc) {}
@@ -45,7 +40,7 @@ class SimulatedSkidLink : public PlcLink {
     }
     LinkResult runState(bool& running) override {
         if (!open_) return LINK_ERR_NOT_OPEN;
-        plc_.advanceTo(MonotonicMs());
+        plc_.advanceTo(std::chrono::steady_clock::now());
         running = plc_.isRunning();
         return LINK_OK;
     }
@@ -69,7 +64,7 @@ class SimulatedSkidLink : public PlcLink {
     template <typename Op>
     LinkResult call(Op op) {
         if (!open_) return LINK_ERR_NOT_OPEN;
-        plc_.advanceTo(MonotonicMs());
+        plc_.advanceTo(std::chrono::steady_clock::now());
         return ResultFromDevice(op());
     }
 
@@ -86,7 +81,7 @@ softplc::SoftPlc& BuiltInSkid() {
 
 LinkResult OpenSimulatedSkid(const LinkSetup&, std::unique_ptr<PlcLink>& link) {
     softplc::SoftPlc& skid = BuiltInSkid();
-    skid.advanceTo(MonotonicMs());
+    skid.advanceTo(std::chrono::steady_clock::now());
     link = std::make_unique<SimulatedSkidLink>(skid);
     return LINK_OK;
 }

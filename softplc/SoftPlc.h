@@ -2,6 +2,7 @@
 // as time is advanced. Nothing here has a thread or a timer: its owner calls advanceTo.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,11 @@ class SoftPlc : public PlcDevice {
     // Runs the program up to the given monotonic time (no effect while stopped or when
     // time does not advance). The first call only sets the time base.
     void advanceTo(int64_t nowMs);
+    // The same at a point of the steady clock: how hosts pass the present moment.
+    void advanceTo(std::chrono::steady_clock::time_point now) {
+        advanceTo(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+    }
 
     PlcMemory& memory() { return memory_; }
     const PlcMemory& memory() const { return memory_; }

@@ -36,11 +36,6 @@ LinkResult ResultFromException(uint8_t code) {
     }
 }
 
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 struct ModbusDeleter {
     void operator()(modbus_t* ctx) const {
         modbus_close(ctx);
@@ -201,7 +196,8 @@ class ModbusLink : public PlcLink {
 
     LinkResult sendTcp(const std::vector<uint8_t>& adu) {
         const int fd = modbus_get_socket(ctx_.get());
-        const int64_t deadline = NowMs() + timeoutMs_;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
         size_t sent = 0;
         while (sent < adu.size()) {
             const ssize_t n =
@@ -212,7 +208,9 @@ class ModbusLink : public PlcLink {
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return LINK_ERR_LINK_LOST;
-            const int64_t left = deadline - NowMs();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
             if (left <= 0) return LINK_ERR_TIMEOUT;
             pollfd p{fd, POLLOUT, 0};
             if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR)

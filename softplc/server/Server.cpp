@@ -151,9 +151,7 @@ void Server::releaseSaved() {
 }
 
 void Server::advancePlc() {
-    plc_.advanceTo(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-            .count());
+    plc_.advanceTo(Clock::now());
     // Settings changed other than by a request (a command's clear or cold restart is one)
     // go to disk as well.
     if (state_) state_->submit(SaveRetentive(plc_.memory()));

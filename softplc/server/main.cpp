@@ -39,9 +39,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     softplc::SoftPlc plc(softplc::MakeDefaultProgram());
-    plc.advanceTo(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
+    plc.advanceTo(std::chrono::steady_clock::now());
     const std::string& statePath = cl.server.statePath;
     bool damaged = false;
     if (!statePath.empty()) {
