@@ -28,7 +28,10 @@ class FakeLink : public plc::PlcLink {
     }
     LinkResult writeRegisters(int address, int count, const int32_t* values) override {
         std::string data;
-        for (int i = 0; i < count; ++i) data += (i ? "," : "") + std::to_string(values[i]);
+        for (int i = 0; i < count; ++i) {
+            if (i) data += ',';
+            data += std::to_string(values[i]);
+        }
         const LinkResult r = record("WrRTC", address, count, data);
         if (r != LINK_OK || plc_.ignoreWrites) return r;
         for (int i = 0; i < count; ++i) plc_.registers[address + i] = values[i];

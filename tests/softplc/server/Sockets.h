@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -83,14 +84,15 @@ inline Got RecvFrame(int fd, std::vector<uint8_t>& frame, int timeoutMs) {
 
 // A Modbus TCP frame around a PDU.
 inline std::vector<uint8_t> Frame(uint16_t tid, const std::vector<uint8_t>& pdu, uint8_t unit = 1) {
-    std::vector<uint8_t> f{static_cast<uint8_t>(tid >> 8),
-                           static_cast<uint8_t>(tid & 0xFF),
-                           0,
-                           0,
-                           static_cast<uint8_t>((pdu.size() + 1) >> 8),
-                           static_cast<uint8_t>((pdu.size() + 1) & 0xFF),
-                           unit};
-    f.insert(f.end(), pdu.begin(), pdu.end());
+    // Sized once and filled in place: growing the header by an insert trips a false bounds
+    // warning in g++ 12 at -O3.
+    std::vector<uint8_t> f(7 + pdu.size());
+    f[0] = static_cast<uint8_t>(tid >> 8);
+    f[1] = static_cast<uint8_t>(tid & 0xFF);
+    f[4] = static_cast<uint8_t>((pdu.size() + 1) >> 8);
+    f[5] = static_cast<uint8_t>((pdu.size() + 1) & 0xFF);
+    f[6] = unit;
+    std::copy(pdu.begin(), pdu.end(), f.begin() + 7);
     return f;
 }
 
