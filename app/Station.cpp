@@ -11,6 +11,8 @@
 #include "monitor/Hoofd.h"
 #include "monitor/Tabel.h"
 #include "plc/modbus/ModbusLink.h"
+#include "records/RecordStatus.h"
+#include "records/Recorder.h"
 #include "settings/Instellingen.h"
 #include "simulation/Sim.h"
 
@@ -50,6 +52,11 @@ Station::Station() {
     InfoResForm = std::make_unique<TInfoResForm>();
     SimForm = std::make_unique<TSimForm>();
     HoofdForm->attachWindows(InstelForm.get(), InfoForm.get(), InfoResForm.get(), SimForm.get());
+    Recorder = records::StartRecording(*HoofdForm, HoofdForm->DataDir, [](int index) {
+        return EventTexts.at(static_cast<size_t>(index));
+    });
 }
 
-Station::~Station() = default;
+Station::~Station() {
+    records::StopRecording(Recorder);
+}

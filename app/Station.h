@@ -9,8 +9,13 @@ class TInstelForm;
 class TInfoForm;
 class TInfoResForm;
 class TSimForm;
+namespace records {
+class Recorder;
+}
 
 struct Station {
+    // Declared first so it outlives the windows that feed it.
+    std::unique_ptr<records::Recorder> Recorder;
     std::unique_ptr<THoofdForm> HoofdForm;
     std::unique_ptr<TInstelForm> InstelForm;
     std::unique_ptr<TInfoForm> InfoForm;

@@ -17,6 +17,7 @@
 #include "monitor/ToolbarIcons.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
+#include "records/Hooks.h"
 #include "skid/SkidMap.h"
 
 namespace {
@@ -241,7 +242,10 @@ void THoofdForm::ConnectionSettingsClick() {
 }
 
 void THoofdForm::MaakVerbinding() {
-    if (!IsOnline()) OpenChannel(this, StatusText);
+    if (!IsOnline()) {
+        OpenChannel(this, StatusText);
+        records::OnlineCommand(LastResult);
+    }
     MenuAct();
     if (IsOnline()) {
         if (ChannelSetup.Poll5Seconds != 0) {
@@ -259,6 +263,7 @@ void THoofdForm::MaakVerbinding() {
             const unsigned skid = static_cast<uint32_t>(local[0]) & 0xFFFFu;
             panels_[1]->setText(QString("Skid=%1").arg(skid));
             setWindowTitle(QString("Connection with Skid:%1").arg(skid));
+            records::SkidNumber(static_cast<int>(skid));
         }
     }
     panels_[0]->setText(StatusText);
@@ -267,6 +272,7 @@ void THoofdForm::MaakVerbinding() {
 void THoofdForm::VerbrVerbinding() {
     if (IsOnline()) {
         CloseChannel(this, StatusText);
+        records::OfflineCommand(LastResult);
         setWindowTitle("Skid Morvandel");
     }
     MenuAct();

@@ -104,6 +104,9 @@ void Recorder::endTick() {
 }
 
 void Recorder::addSample(int64_t t, const int32_t* values) {
+    // Rows are keyed by time, which must not go back (a clock set back by a second would
+    // otherwise overwrite what was read before).
+    t = std::max(t, lastSampleMs_ + 1);
     Values row;
     std::copy(values, values + kValueCount, row.begin());
     pending_.samples.push_back(Sample{t, row});

@@ -6,6 +6,7 @@
 
 #include "plc/Connect.h"
 #include "plc/Link.h"
+#include "records/Hooks.h"
 #include "settings/Instellingen.h"
 #include "settings/PageStyle.h"
 #include "settings/PlcControl.h"
@@ -63,27 +64,36 @@ void TInstelForm::buildPlcPage() {
 
 void TInstelForm::BtnRunClick() {
     ControlResult = LinkRun(ChannelHandle, 0);
+    records::PlcCommand("Run", ControlResult);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BtnStopClick() {
     ControlResult = LinkStop(ChannelHandle, 0);
+    records::PlcCommand("Stop", ControlResult);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BtnRestartClick() {
     ControlResult = LinkRestart(ChannelHandle, 0, settings::RestartKind(RadioGroup2->itemIndex()));
+    records::PlcCommand("Restart " + settings::RestartItems().value(RadioGroup2->itemIndex()),
+                        ControlResult);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BtnClearClick() {
     ControlResult = LinkClear(ChannelHandle, settings::ClearMedia(RadioGroup1->itemIndex()));
+    records::PlcCommand(QString("Clear %1 (%2)")
+                            .arg(settings::ClearItems().value(RadioGroup1->itemIndex()))
+                            .arg(QChar(settings::ClearMedia(RadioGroup1->itemIndex()))),
+                        ControlResult);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BTNKlockPLCClick() {
     // The clock dialog reports its own outcome; the status bar stays as it is.
     ControlResult = LinkClockDialog(ChannelHandle, this);
+    records::PlcCommand("Clock set", ControlResult);
 }
 
 void TInstelForm::Label126Click() {

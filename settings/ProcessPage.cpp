@@ -10,6 +10,7 @@
 
 #include "plc/Connect.h"
 #include "plc/Link.h"
+#include "records/Hooks.h"
 #include "settings/Instellingen.h"
 #include "settings/PageStyle.h"
 #include "settings/SettingsBlock.h"
@@ -123,6 +124,7 @@ void TInstelForm::LezenInst() {
     }
     LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, settings::kFirstRegister,
                                    settings::kCount, RegBuffer);
+    records::SettingsRead(LastResult, RegBuffer);
     if (LastResult != LINK_OK) return;
     int32_t block[settings::kCount];
     std::copy(RegBuffer, RegBuffer + settings::kCount, block);
@@ -154,6 +156,7 @@ void TInstelForm::BtnWriteClick() {
     block[settings::kSampleTimeIndex] = settings::EncodeSampleTime(E214->time());
     LastResult = LinkWriteRegisters(ChannelHandle, LINK_MEDIA_REGISTER, settings::kFirstRegister,
                                     settings::kCount, block);
+    records::SettingsWrite(block, LastResult);
     if (LastResult == LINK_OK) {
         setStatusText(settings::kWriteOk);
     } else {
