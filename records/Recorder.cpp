@@ -1,5 +1,6 @@
 #include "records/Recorder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -54,11 +55,45 @@ QStringList SettingChanges(const std::optional<std::array<int32_t, 22>>& before,
 }
 
 Recorder::Recorder(RecorderOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)) {}
+    : QObject(parent), options_(std::move(options)) {
+    WriterOptions writer;
+    writer.retryMs = options_.retryMs;
+    writer.maxPendingSamples = options_.maxPendingSamples;
+    writer.maxPendingEvents = options_.maxPendingEvents;
+    // The writer's reports come back to this object's thread as queued calls.
+    writer.report = [this](const QString& status, bool wrote) {
+        QMetaObject::invokeMethod(this, [this, status, wrote] {
+            setStatus(status);
+            if (wrote) emit written();
+        });
+    };
+    writer.opened = [this](int minutes, int64_t lastLoggedMs) {
+        QMetaObject::invokeMethod(
+            this, [this, minutes, lastLoggedMs] { learnFromRecord(minutes, lastLoggedMs); });
+    };
+    writer_ = std::make_unique<Writer>(std::move(writer));
+}
 
 Recorder::~Recorder() {
     if (inTick_) endTick();
     flush();
+    writer_.reset();
+}
+
+void Recorder::sync() {
+    writer_->sync();
+    QCoreApplication::sendPostedEvents(this);
+}
+
+void Recorder::withStore(const std::function<void(Store&)>& function) {
+    writer_->withStore(function);
+}
+
+void Recorder::learnFromRecord(int minutes, int64_t lastLoggedMs) {
+    if (minutes > 0 && !settings_ && minutes != sampleMinutes_) sampleMinutes_ = minutes;
+    if (lastLoggedMs > 0)
+        lastLoggedSlot_ = std::max(
+            lastLoggedSlot_, lastLoggedMs / (static_cast<int64_t>(sampleMinutes_) * 60 * 1000));
 }
 
 int64_t Recorder::now() const {
@@ -172,11 +207,7 @@ void Recorder::onlineCommand(LinkResult result) {
 }
 
 void Recorder::skidNumber(int skid) {
-    if (skid != skid_) {
-        store_.close();
-        skid_ = skid;
-        nextTryMs_ = 0;
-    }
+    skid_ = skid;
     flush();
 }
 
@@ -206,7 +237,7 @@ void Recorder::useSettings(const std::array<int32_t, 22>& block) {
     if (next != sampleMinutes_) {
         sampleMinutes_ = next;
         lastLoggedSlot_ = -1;
-        if (store_.isOpen()) store_.setMeta("sample_minutes", QString::number(next));
+        minutesToStore_ = next;
     }
 }
 
@@ -245,76 +276,26 @@ void Recorder::alarmReset() {
 
 // ---- Writing -------------------------------------------------------------------------------
 
-bool Recorder::openStore(int64_t t) {
-    const QString path = RecordPath(options_.folder, skid_);
-    if (store_.open(path)) {
-        const int minutes = store_.meta("sample_minutes").toInt();
-        if (minutes > 0 && !settings_) sampleMinutes_ = minutes;
-        QSqlQuery last(store_.database());
-        if (last.exec("SELECT max(t) FROM logged") && last.next() && !last.value(0).isNull())
-            lastLoggedSlot_ =
-                last.value(0).toLongLong() / (static_cast<int64_t>(sampleMinutes_) * 60 * 1000);
-        return true;
-    }
-    if (store_.fault() != Fault::Damaged) return false;
-    // A damaged file does not mend itself: it is kept aside for inspection and a new record
-    // starts, so the station goes on recording.
-    const QString damagedReason = store_.reason();
-    const QString aside = SetAside(path, t);
-    if (aside.isEmpty() || !store_.open(path)) return false;
-    pending_.events.insert(pending_.events.begin(),
-                           Event{t, EventKind::Recording, "Damaged record set aside",
-                                 damagedReason + "; kept as " + QFileInfo(aside).fileName()});
-    return true;
-}
-
 void Recorder::flush() {
-    if (pending_.empty()) return;
-    const int64_t t = now();
-    if (skid_ < 0 || (!status_.isEmpty() && t < nextTryMs_)) {
+    // While stopped, an empty job still lets the writer try the record again.
+    if (pending_.empty() && !minutesToStore_ && status_.isEmpty()) return;
+    if (skid_ < 0) {
+        // No skid known yet: kept until the first connect names one.
         trimPending();
         return;
     }
-    bool ok = store_.isOpen() || openStore(t);
-    if (ok && !status_.isEmpty()) {
-        // The record works again: say when and why it stopped.
-        auto& events = pending_.events;
-        const auto at = std::upper_bound(events.begin(), events.end(), stoppedAt_,
-                                         [](int64_t t, const Event& e) { return t < e.utcMs; });
-        events.insert(at,
-                      Event{stoppedAt_, EventKind::Recording, "Recording stopped", stoppedReason_});
-        pending_.events.push_back(Event{t, EventKind::Recording, "Recording resumed", QString()});
+    if (skid_ != pathSkid_) {
+        path_ = RecordPath(options_.folder, skid_);
+        pathSkid_ = skid_;
     }
-    ok = ok && store_.write(pending_, t);
-    if (!ok && store_.fault() == Fault::Damaged) {
-        store_.close();
-        ok = openStore(t) && store_.write(pending_, t);
-    }
-    if (ok) {
-        pending_.clear();
-        setStatus(QString());
-        emit written();
-        return;
-    }
-    if (status_.isEmpty()) {
-        stoppedAt_ = t;
-        stoppedReason_ = store_.reason();
-    } else {
-        // The two events added for the resumption are taken back; they come again later.
-        auto& events = pending_.events;
-        events.erase(std::remove_if(events.begin(), events.end(),
-                                    [](const Event& e) {
-                                        return e.kind == EventKind::Recording &&
-                                               (e.text == "Recording stopped" ||
-                                                e.text == "Recording resumed");
-                                    }),
-                     events.end());
-    }
-    // Locked and full are retried on the open file; the others need a fresh open.
-    if (store_.fault() != Fault::Locked && store_.fault() != Fault::Full) store_.close();
-    nextTryMs_ = t + options_.retryMs;
-    setStatus("Recording stopped: " + store_.reason());
-    trimPending();
+    WriteJob job;
+    job.path = path_;
+    job.batch = std::move(pending_);
+    job.nowMs = now();
+    job.sampleMinutes = minutesToStore_;
+    pending_.clear();
+    minutesToStore_.reset();
+    writer_->post(std::move(job));
 }
 
 void Recorder::trimPending() {

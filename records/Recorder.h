@@ -8,12 +8,14 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "plc/LinkTypes.h"
 #include "records/AlarmNames.h"
 #include "records/Event.h"
 #include "records/Store.h"
+#include "records/Writer.h"
 #include "skid/SkidMap.h"
 
 namespace records {
@@ -65,7 +67,12 @@ class Recorder : public QObject {
     QString databasePath() const;
     const QString& folder() const { return options_.folder; }
     int sampleMinutes() const { return sampleMinutes_; }
-    Store& store() { return store_; }
+
+    // Waits until the writer has dealt with everything handed over so far and takes its
+    // status (tests, and the end of the run).
+    void sync();
+    // Runs a function with the writer's store on the writer's thread (tests).
+    void withStore(const std::function<void(Store&)>& function);
 
   signals:
     void statusChanged(const QString& text);
@@ -81,20 +88,19 @@ class Recorder : public QObject {
     void addGap(int64_t t);
     void compareAlarms(const char* flags);
     void flush();
-    bool openStore(int64_t t);
     void trimPending();
     void setStatus(const QString& text);
     void useSettings(const std::array<int32_t, 22>& block);
+    void learnFromRecord(int minutes, int64_t lastLoggedMs);
 
     RecorderOptions options_;
-    Store store_;
     Batch pending_;
     QString status_;
-    QString stoppedReason_;
-    int64_t stoppedAt_ = 0;
-    int64_t nextTryMs_ = 0;
+    std::optional<int> minutesToStore_;
 
     int skid_ = -1;
+    int pathSkid_ = -1;
+    QString path_;
     bool connected_ = false;
     bool lost_ = false;
     bool inTick_ = false;
@@ -106,6 +112,8 @@ class Recorder : public QObject {
     int sampleMinutes_ = kDefaultSampleMinutes;
     int64_t lastLoggedSlot_ = -1;
     std::optional<std::array<int32_t, 22>> settings_;
+    // Last: its thread ends before the fields above go.
+    std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace records

@@ -84,12 +84,14 @@ void RecordFixture::tick(int r100, bool valuesOk, std::vector<int> alarms, bool 
     char status[23] = "1000000000000000000000";
     for (int flag : alarms) status[flag - 100] = '1';
     recorder->blockRead(skid::blocks::Status, statusOk ? LINK_OK : LINK_ERR_TIMEOUT, status);
+    recorder->sync();
 }
 
 void RecordFixture::connect() {
     clock += 10;
     recorder->onlineCommand(LINK_OK);
     recorder->skidNumber(6);
+    recorder->sync();
 }
 
 QString RecordFixture::path() const {

@@ -38,10 +38,13 @@ class RecordFixture : public ::testing::Test {
     // One online tick: R100..R121 with R100 = r100 (or failed), the status block with the
     // given alarm flags set (or failed).
     void tick(int r100, bool valuesOk = true, std::vector<int> alarms = {}, bool statusOk = true);
-    // Connects as the operator does, skid 6.
+    // Connects as the operator does, skid 6. Both wait for the record to be written.
     void connect();
     QString path() const;
-    std::vector<QString> events() const { return EventsIn(path()); }
+    std::vector<QString> events() const {
+        recorder->sync();
+        return EventsIn(path());
+    }
 
     QTemporaryDir dir;
     int64_t clock = 1'800'000'000'000;  // 2027-01-15

@@ -137,6 +137,7 @@ TEST_F(RecorderSamples, EveryGoodTickIsKeptAndAFailedReadOrOfflineLeavesOneGapRo
     tick(14);
     recorder->offlineTick();
     recorder->offlineTick();
+    recorder->sync();
     const auto rows = SamplesIn(path(), "samples");
     std::vector<int> r100;
     for (const auto& row : rows) r100.push_back(row.second);

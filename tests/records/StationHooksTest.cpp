@@ -40,6 +40,7 @@ class StationHooks : public ::testing::Test {
         form.reset();
     }
     std::vector<QString> events() const {
+        recorder->sync();
         return recordtest::EventsIn(records::RecordPath(dir.path(), 6));
     }
 

@@ -169,14 +169,21 @@ TEST_F(RecordFaults, ADamagedFileIsSetAsideAndANewRecordStarts) {
 TEST_F(RecordFaults, AFullDiskStopsRecordingAndItResumesWhenThereIsRoom) {
     connect();
     tick(1);
-    QSqlQuery pages(recorder->store().database());
-    ASSERT_TRUE(pages.exec("PRAGMA page_count") && pages.next());
-    const int used = pages.value(0).toInt();
-    ASSERT_TRUE(pages.exec(QString("PRAGMA max_page_count = %1").arg(used)));
+    int used = 0;
+    auto limitPages = [&](int factor) {
+        recorder->withStore([&](records::Store& store) {
+            QSqlQuery pages(store.database());
+            if (used == 0 && pages.exec("PRAGMA page_count") && pages.next())
+                used = pages.value(0).toInt();
+            pages.exec(QString("PRAGMA max_page_count = %1").arg(used * factor));
+        });
+    };
+    limitPages(1);
+    ASSERT_GT(used, 0);
     int ticks = 1;
     while (recorder->statusText().isEmpty() && ticks < 5000) tick(++ticks);
     EXPECT_EQ(recorder->statusText(), "Recording stopped: disk full");
-    ASSERT_TRUE(pages.exec(QString("PRAGMA max_page_count = %1").arg(used * 100)));
+    limitPages(100);
     clock += 10000;
     tick(++ticks);
     EXPECT_EQ(recorder->statusText(), "");
