@@ -133,14 +133,17 @@ void BM_Trend7Days(benchmark::State& state) {
     QSqlDatabase db = records::OpenReader(path, "bench-reader");
     size_t points = 0;
     for (auto _ : state) {
-        const std::vector<records::Sample> rows =
-            records::TrendSamples(db, now - 7 * 86'400'000LL, now);
+        const auto series =
+            records::TrendSeries(db, now - 7 * 86'400'000LL, now, {0, 3, 6, 9}, 1000);
         points = 0;
-        for (int index : {0, 3, 6, 9})
-            points += records::ThinOut(rows, index, now - 7 * 86'400'000LL, now, 1000).size();
+        for (const auto& line : series) points += line.size();
         benchmark::DoNotOptimize(points);
     }
     state.counters["points"] = static_cast<double>(points);
+    // The record's size: two days at full rate plus 7 days of logged rows at one a minute.
+    const double bytes =
+        static_cast<double>(QFileInfo(path).size() + QFileInfo(path + "-wal").size());
+    state.counters["MB_per_full_rate_day"] = bytes / 2 / 1e6;
     db.close();
 }
 

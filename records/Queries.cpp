@@ -168,6 +168,79 @@ std::vector<TrendPoint> ThinOut(const std::vector<Sample>& rows, int index, int6
     return out;
 }
 
+namespace {
+
+void SeriesFrom(QSqlDatabase& db, const QString& table, int64_t from, int64_t to,
+                const std::vector<int>& indexes, int buckets,
+                std::vector<std::vector<TrendPoint>>& out) {
+    if (from >= to) return;
+    QSqlQuery count(db);
+    count.prepare(QString("SELECT count(*) FROM %1 WHERE t >= ? AND t < ?").arg(table));
+    count.bindValue(0, QVariant::fromValue<qlonglong>(from));
+    count.bindValue(1, QVariant::fromValue<qlonglong>(to));
+    if (!count.exec() || !count.next()) return;
+    const int64_t rows = count.value(0).toLongLong();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QStringList columns;
+    if (rows <= 2LL * buckets) {
+        for (int index : indexes) columns << ValueColumn(index);
+        query.prepare(QString("SELECT t, %1 FROM %2 WHERE t >= ? AND t < ? ORDER BY t")
+                          .arg(columns.join(','), table));
+    } else {
+        for (int index : indexes) columns << QString("min(%1), max(%1)").arg(ValueColumn(index));
+        const int64_t width = std::max<int64_t>(1, (to - from + buckets - 1) / buckets);
+        query.prepare(QString("SELECT (t - %1) / %2 AS b, min(t), max(t), count(t) - count(r100), "
+                              "%3 FROM %4 WHERE t >= ? AND t < ? GROUP BY b ORDER BY b")
+                          .arg(from)
+                          .arg(width)
+                          .arg(columns.join(','), table));
+    }
+    query.bindValue(0, QVariant::fromValue<qlonglong>(from));
+    query.bindValue(1, QVariant::fromValue<qlonglong>(to));
+    if (!query.exec()) return;
+    const bool raw = rows <= 2LL * buckets;
+    while (query.next()) {
+        if (raw) {
+            const int64_t t = query.value(0).toLongLong();
+            for (size_t s = 0; s < indexes.size(); ++s) {
+                const QVariant v = query.value(static_cast<int>(s) + 1);
+                out[s].push_back({t, v.isNull() ? std::nullopt : std::optional(v.toInt())});
+            }
+            continue;
+        }
+        const int64_t first = query.value(1).toLongLong(), last = query.value(2).toLongLong();
+        const bool gap = query.value(3).toLongLong() > 0;
+        for (size_t s = 0; s < indexes.size(); ++s) {
+            const QVariant low = query.value(4 + 2 * static_cast<int>(s));
+            const QVariant high = query.value(5 + 2 * static_cast<int>(s));
+            if (!low.isNull()) {
+                out[s].push_back({first, low.toInt()});
+                if (last != first) out[s].push_back({last, high.toInt()});
+            }
+            if (gap) out[s].push_back({last + 1, std::nullopt});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<TrendPoint>> TrendSeries(QSqlDatabase& db, int64_t fromMs, int64_t toMs,
+                                                 const std::vector<int>& indexes, int buckets) {
+    std::vector<std::vector<TrendPoint>> out(indexes.size());
+    if (indexes.empty() || toMs <= fromMs || buckets <= 0) return out;
+    int64_t fullFrom = toMs;
+    QSqlQuery first(db);
+    if (first.exec("SELECT min(t) FROM samples") && first.next() && !first.isNull(0))
+        fullFrom = std::max<int64_t>(fromMs, first.value(0).toLongLong());
+    const double share =
+        static_cast<double>(std::min(fullFrom, toMs) - fromMs) / static_cast<double>(toMs - fromMs);
+    const int oldBuckets = std::max(1, static_cast<int>(buckets * share));
+    SeriesFrom(db, "logged", fromMs, std::min(fullFrom, toMs), indexes, oldBuckets, out);
+    SeriesFrom(db, "samples", fullFrom, toMs, indexes, std::max(1, buckets - oldBuckets), out);
+    return out;
+}
+
 QSqlDatabase OpenReader(const QString& path, const QString& connectionName) {
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)

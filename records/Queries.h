@@ -42,6 +42,12 @@ struct TrendPoint {
 std::vector<TrendPoint> ThinOut(const std::vector<Sample>& rows, int index, int64_t fromMs,
                                 int64_t toMs, int buckets);
 
+// The points to draw of several registers (indexes into R100..R121) over [fromMs, toMs):
+// raw rows when there are few, else per time bucket the lowest and highest value and a gap
+// where the bucket holds one, worked out by SQLite over the chosen columns only.
+std::vector<std::vector<TrendPoint>> TrendSeries(QSqlDatabase& db, int64_t fromMs, int64_t toMs,
+                                                 const std::vector<int>& indexes, int buckets);
+
 // A read-only connection of its own to a record; invalid when it cannot be opened.
 QSqlDatabase OpenReader(const QString& path, const QString& connectionName);
 
