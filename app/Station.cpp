@@ -55,8 +55,11 @@ Station::Station() {
     Recorder = records::StartRecording(*HoofdForm, HoofdForm->DataDir, [](int index) {
         return EventTexts.at(static_cast<size_t>(index));
     });
+    RecordWindows = std::make_unique<records::RecordWindows>(
+        records::AddRecordsMenu(*HoofdForm, Recorder.get()));
 }
 
 Station::~Station() {
+    RecordWindows.reset();
     records::StopRecording(Recorder);
 }

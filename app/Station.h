@@ -11,7 +11,8 @@ class TInfoResForm;
 class TSimForm;
 namespace records {
 class Recorder;
-}
+struct RecordWindows;
+}  // namespace records
 
 struct Station {
     // Declared first so it outlives the windows that feed it.
@@ -21,6 +22,7 @@ struct Station {
     std::unique_ptr<TInfoForm> InfoForm;
     std::unique_ptr<TInfoResForm> InfoResForm;
     std::unique_ptr<TSimForm> SimForm;
+    std::unique_ptr<records::RecordWindows> RecordWindows;
 
     Station();
     ~Station();

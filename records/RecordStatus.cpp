@@ -2,11 +2,14 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QStatusBar>
 
 #include "records/DataFolder.h"
 #include "records/Hooks.h"
+#include "records/JournalWindow.h"
 #include "records/Recorder.h"
+#include "records/TrendsWindow.h"
 
 namespace records {
 
@@ -28,6 +31,31 @@ std::unique_ptr<Recorder> StartRecording(QMainWindow& mainWindow, const QString&
     });
     Install(recorder.get());
     return recorder;
+}
+
+RecordWindows::RecordWindows() = default;
+RecordWindows::RecordWindows(RecordWindows&&) noexcept = default;
+RecordWindows& RecordWindows::operator=(RecordWindows&&) noexcept = default;
+RecordWindows::~RecordWindows() = default;
+
+RecordWindows AddRecordsMenu(QMainWindow& mainWindow, Recorder* recorder) {
+    RecordWindows windows;
+    windows.journal = std::make_unique<JournalWindow>(recorder);
+    windows.trends = std::make_unique<TrendsWindow>(recorder);
+    QMenu* menu = mainWindow.menuBar()->addMenu("Records");
+    menu->setObjectName("Records1");
+    auto show = [](QWidget* window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
+    QWidget* journal = windows.journal.get();
+    QWidget* trends = windows.trends.get();
+    QObject::connect(menu->addAction("Journal"), &QAction::triggered, journal,
+                     [journal, show] { show(journal); });
+    QObject::connect(menu->addAction("Trends"), &QAction::triggered, trends,
+                     [trends, show] { show(trends); });
+    return windows;
 }
 
 void StopRecording(std::unique_ptr<Recorder>& recorder) {
