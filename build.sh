@@ -10,11 +10,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What the build and the tests need. Qt Charts wants Qt's OpenGL module, which qt6-base-dev
-# only recommends; the fonts stand in for the station's Windows faces; clang and its
-# runtime build the fuzz targets with sanitizers.
+# only recommends; the station's record needs Qt SQL's SQLite driver plugin; the fonts
+# stand in for the station's Windows faces; clang and its runtime build the fuzz targets
+# with sanitizers.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
   libmodbus-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

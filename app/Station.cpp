@@ -11,6 +11,8 @@
 #include "monitor/Hoofd.h"
 #include "monitor/Tabel.h"
 #include "plc/modbus/ModbusLink.h"
+#include "records/RecordStatus.h"
+#include "records/Recorder.h"
 #include "settings/Instellingen.h"
 #include "simulation/Sim.h"
 
@@ -51,6 +53,14 @@ Station::Station() {
     InfoResForm = std::make_unique<TInfoResForm>();
     SimForm = std::make_unique<TSimForm>();
     HoofdForm->attachWindows(InstelForm.get(), InfoForm.get(), InfoResForm.get(), SimForm.get());
+    Recorder = records::StartRecording(*HoofdForm, HoofdForm->DataDir, [](int index) {
+        return EventTexts.at(static_cast<size_t>(index));
+    });
+    RecordWindows = std::make_unique<records::RecordWindows>(
+        records::AddRecordsMenu(*HoofdForm, Recorder.get()));
 }
 
-Station::~Station() = default;
+Station::~Station() {
+    RecordWindows.reset();
+    records::StopRecording(Recorder);
+}

@@ -9,13 +9,20 @@ class TInstelForm;
 class TInfoForm;
 class TInfoResForm;
 class TSimForm;
+namespace records {
+class Recorder;
+struct RecordWindows;
+}  // namespace records
 
 struct Station {
+    // Declared first so it outlives the windows that feed it.
+    std::unique_ptr<records::Recorder> Recorder;
     std::unique_ptr<THoofdForm> HoofdForm;
     std::unique_ptr<TInstelForm> InstelForm;
     std::unique_ptr<TInfoForm> InfoForm;
     std::unique_ptr<TInfoResForm> InfoResForm;
     std::unique_ptr<TSimForm> SimForm;
+    std::unique_ptr<records::RecordWindows> RecordWindows;
 
     Station();
     ~Station();

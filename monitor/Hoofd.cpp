@@ -20,6 +20,7 @@
 #include "plc/ChannelSetup.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
+#include "records/Hooks.h"
 #include "skid/SkidMap.h"
 
 namespace {
@@ -299,6 +300,7 @@ void THoofdForm::MaakVerbinding() {
     if (!IsOnline()) {
         if (!SetupUsable) return;  // the menus are disabled; a stray call does nothing
         OpenChannel(this, StatusText);
+        records::OnlineCommand(LastResult);
         opened = LastResult == LINK_OK;
     }
     if (opened) {
@@ -318,6 +320,7 @@ void THoofdForm::MaakVerbinding() {
             const unsigned skid = static_cast<uint32_t>(local[0]) & 0xFFFFu;
             panels_[1]->setText(QString("Skid=%1").arg(skid));
             setWindowTitle(QString("Connection with Skid:%1").arg(skid));
+            records::SkidNumber(static_cast<int>(skid));
         }
     }
     if (!IsOnline()) {
@@ -340,7 +343,9 @@ void THoofdForm::VerbrVerbinding() {
     Reconnect->stop();
     // Off-line always ends disconnected: after a drop or a failed connect too, the
     // panel says so instead of keeping an earlier line.
+    const bool wasOnline = IsOnline();
     CloseChannel(this, StatusText);
+    if (wasOnline) records::OfflineCommand(LastResult);
     WasOnline = false;
     ShowDisconnected(StatusText);
 }

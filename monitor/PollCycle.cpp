@@ -8,16 +8,23 @@
 #include "monitor/TickStatus.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
+#include "records/Hooks.h"
 #include "skid/SkidMap.h"
 
 namespace {
 
 LinkResult ReadRegisters(const skid::Block& block) {
-    return LinkReadRegisters(ChannelHandle, block.media, block.first, block.count, RegBuffer);
+    const LinkResult result =
+        LinkReadRegisters(ChannelHandle, block.media, block.first, block.count, RegBuffer);
+    records::BlockRead(block, result, RegBuffer);
+    return result;
 }
 
 LinkResult ReadFlags(const skid::Block& block, char* buffer) {
-    return LinkReadFlags(ChannelHandle, block.media, block.first, block.count, buffer);
+    const LinkResult result =
+        LinkReadFlags(ChannelHandle, block.media, block.first, block.count, buffer);
+    records::BlockRead(block, result, buffer);
+    return result;
 }
 
 }  // namespace
@@ -30,6 +37,7 @@ void THoofdForm::Timer1Timer() {
                 LinkLost();
             }
             Panel1->showOfflineLook();
+            records::OfflineTick();
             return;
         }
         if (!WasOnline) {
@@ -131,14 +139,16 @@ void THoofdForm::SetToolBar() {
 }
 
 void THoofdForm::SimulatieUitClick() {
-    LinkWriteFlag(ChannelHandle, skid::blocks::SimulationMode.media,
-                  skid::blocks::SimulationMode.first, 1, "1");
+    records::SimulationCommand(true,
+                               LinkWriteFlag(ChannelHandle, skid::blocks::SimulationMode.media,
+                                             skid::blocks::SimulationMode.first, 1, "1"));
     SetToolBar();
 }
 
 void THoofdForm::SimulatieAanClick() {
-    LinkWriteFlag(ChannelHandle, skid::blocks::SimulationMode.media,
-                  skid::blocks::SimulationMode.first, 1, "0");
+    records::SimulationCommand(false,
+                               LinkWriteFlag(ChannelHandle, skid::blocks::SimulationMode.media,
+                                             skid::blocks::SimulationMode.first, 1, "0"));
     SetToolBar();
 }
 
@@ -150,6 +160,7 @@ void THoofdForm::WrFlag(int address, uint8_t value) {
 // The alarm light is a momentary push button: F615 is "1" while it is held.
 void THoofdForm::P105MouseDown() {
     WrFlag(skid::blocks::AlarmReset.first, 1);
+    records::AlarmReset();
 }
 
 void THoofdForm::P105MouseUp() {

@@ -7,6 +7,7 @@
 
 #include "plc/Connect.h"
 #include "plc/Link.h"
+#include "records/Hooks.h"
 #include "settings/Instellingen.h"
 #include "settings/PageStyle.h"
 #include "settings/PlcControl.h"
@@ -64,6 +65,7 @@ void TInstelForm::buildPlcPage() {
 
 void TInstelForm::BtnRunClick() {
     ControlResult = LinkRun(ChannelHandle, 0);
+    records::PlcCommand("Run", ControlResult);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
@@ -78,18 +80,25 @@ bool TInstelForm::confirm(const QString& question) {
 void TInstelForm::BtnStopClick() {
     if (!confirm(settings::StopQuestion())) return;
     ControlResult = LinkStop(ChannelHandle, 0);
+    records::PlcCommand("Stop", ControlResult);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BtnRestartClick() {
     if (!confirm(settings::RestartQuestion(RadioGroup2->itemIndex()))) return;
     ControlResult = LinkRestart(ChannelHandle, 0, settings::RestartKind(RadioGroup2->itemIndex()));
+    records::PlcCommand("Restart " + settings::RestartItems().value(RadioGroup2->itemIndex()),
+                        ControlResult);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
 void TInstelForm::BtnClearClick() {
     if (!confirm(settings::ClearQuestion(RadioGroup1->itemIndex()))) return;
     ControlResult = LinkClear(ChannelHandle, settings::ClearMedia(RadioGroup1->itemIndex()));
+    records::PlcCommand(QString("Clear %1 (%2)")
+                            .arg(settings::ClearItems().value(RadioGroup1->itemIndex()))
+                            .arg(QChar(settings::ClearMedia(RadioGroup1->itemIndex()))),
+                        ControlResult);
     setStatusText(settings::CommandStatusText(ControlResult));
 }
 
@@ -104,6 +113,7 @@ void TInstelForm::BTNKlockPLCClick() {
         return;
     }
     ControlResult = LinkClockDialog(ChannelHandle, this);
+    records::PlcCommand("Clock set", ControlResult);
 }
 
 void TInstelForm::Label126Click() {

@@ -9,6 +9,7 @@
 
 #include "plc/Connect.h"
 #include "plc/Link.h"
+#include "records/Hooks.h"
 #include "settings/Instellingen.h"
 #include "settings/PageStyle.h"
 #include "settings/SettingsBlock.h"
@@ -133,6 +134,7 @@ void TInstelForm::LezenInst() {
     }
     LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, settings::kFirstRegister,
                                    settings::kCount, RegBuffer);
+    records::SettingsRead(LastResult, RegBuffer);
     if (LastResult != LINK_OK) {
         // What the page shows did not come from this read: it may not be written back.
         setShownFromPlc(false);
@@ -178,6 +180,7 @@ void TInstelForm::BtnWriteClick() {
     block[settings::kSampleTimeIndex] = settings::EncodeSampleTime(E214->time());
     LastResult = LinkWriteRegisters(ChannelHandle, LINK_MEDIA_REGISTER, settings::kFirstRegister,
                                     settings::kCount, block);
+    records::SettingsWrite(block, LastResult);
     if (LastResult == LINK_OK) {
         setStatusText(settings::kWriteOk);
         Antwoord3->setText("-");

@@ -1,0 +1,58 @@
+// What the station's record holds: events of the journal and samples of the process values.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace records {
+
+// The kinds of event, stored by name so the file stays readable with any SQLite tool.
+enum class EventKind {
+    AlarmRaised,   // an alarm flag F106..F121 went to "1"
+    AlarmCleared,  // and back
+    Connection,    // made, lost, restored, On-line/Off-line by the operator
+    Command,       // run, stop, restart, clear, clock set
+    Settings,      // a write of the process settings R200..R221
+    Simulation,    // simulation mode switched on or off
+    AlarmReset,    // the alarm light pressed
+    Recording,     // the record itself: started, stopped by a fault, resumed, set aside
+};
+inline constexpr int kEventKindCount = 8;
+
+// "alarm", "alarm cleared", "connection", ...; the stored and exported name.
+QString KindName(EventKind kind);
+// The kind stored under a name; nullopt for a name this version does not know.
+std::optional<EventKind> KindFromName(const QString& name);
+
+struct Event {
+    int64_t utcMs = 0;  // the PC's time, milliseconds since 1970 UTC
+    EventKind kind = EventKind::Recording;
+    QString text;
+    QString details;
+};
+
+// R100..R121 as one tick read them.
+inline constexpr int kValueCount = 22;
+using Values = std::array<int32_t, kValueCount>;
+
+// One row of process values. A row without values marks a gap (off-line, failed read):
+// trends break their lines there instead of bridging the hole.
+struct Sample {
+    int64_t utcMs = 0;
+    std::optional<Values> values;
+};
+
+// Everything one tick (or one command) adds to the record, written in one transaction.
+struct Batch {
+    std::vector<Event> events;
+    std::vector<Sample> samples;  // full rate, kept 48 hours
+    std::vector<Sample> logged;   // one per sample interval (R214), kept for the retention
+    bool empty() const { return events.empty() && samples.empty() && logged.empty(); }
+    void append(Batch&& other);
+    void clear();
+};
+
+}  // namespace records

@@ -1,0 +1,256 @@
+#include "records/Queries.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <algorithm>
+
+#include "records/Schema.h"
+#include "records/Store.h"
+
+namespace records {
+
+namespace {
+
+QString Where(const JournalFilter& filter, QVariantList& binds) {
+    QStringList terms;
+    if (!filter.kinds.empty()) {
+        QStringList marks;
+        for (EventKind kind : filter.kinds) {
+            marks << "?";
+            binds << KindName(kind);
+        }
+        terms << "kind IN (" + marks.join(',') + ")";
+    }
+    if (filter.fromMs) {
+        terms << "t >= ?";
+        binds << QVariant::fromValue<qlonglong>(*filter.fromMs);
+    }
+    if (filter.toMs) {
+        terms << "t < ?";
+        binds << QVariant::fromValue<qlonglong>(*filter.toMs);
+    }
+    if (!filter.search.isEmpty()) {
+        QString pattern = filter.search;
+        pattern.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_");
+        pattern = "%" + pattern + "%";
+        terms << "(text LIKE ? ESCAPE '\\' OR details LIKE ? ESCAPE '\\')";
+        binds << pattern << pattern;
+    }
+    return terms.isEmpty() ? QString() : " WHERE " + terms.join(" AND ");
+}
+
+std::vector<StoredEvent> Events(QSqlDatabase& db, const QString& sql, const QVariantList& binds) {
+    std::vector<StoredEvent> out;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) return out;
+    for (int i = 0; i < binds.size(); ++i) query.bindValue(i, binds[i]);
+    if (!query.exec()) return out;
+    while (query.next()) {
+        StoredEvent row;
+        row.id = query.value(0).toLongLong();
+        row.event.utcMs = query.value(1).toLongLong();
+        row.event.kind = KindFromName(query.value(2).toString()).value_or(EventKind::Recording);
+        row.event.text = query.value(3).toString();
+        row.event.details = query.value(4).toString();
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+constexpr const char* kEventColumns = "SELECT id, t, kind, text, details FROM events";
+
+void ReadSamples(QSqlDatabase& db, const QString& table, int64_t from, int64_t to,
+                 std::vector<Sample>& out) {
+    QStringList columns{"t"};
+    for (int i = 0; i < kValueCount; ++i) columns << ValueColumn(i);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QString("SELECT %1 FROM %2 WHERE t >= ? AND t < ? ORDER BY t")
+                      .arg(columns.join(','), table));
+    query.bindValue(0, QVariant::fromValue<qlonglong>(from));
+    query.bindValue(1, QVariant::fromValue<qlonglong>(to));
+    if (!query.exec()) return;
+    while (query.next()) {
+        Sample sample;
+        sample.utcMs = query.value(0).toLongLong();
+        if (!query.isNull(1)) {
+            Values values;
+            for (int i = 0; i < kValueCount; ++i)
+                values[static_cast<size_t>(i)] = query.value(i + 1).toInt();
+            sample.values = values;
+        }
+        out.push_back(sample);
+    }
+}
+
+}  // namespace
+
+std::vector<StoredEvent> JournalPage(QSqlDatabase& db, const JournalFilter& filter, int offset,
+                                     int limit) {
+    QVariantList binds;
+    const QString sql =
+        kEventColumns + Where(filter, binds) +
+        QString(" ORDER BY t DESC, id DESC LIMIT %1 OFFSET %2").arg(limit).arg(offset);
+    return Events(db, sql, binds);
+}
+
+int JournalCount(QSqlDatabase& db, const JournalFilter& filter) {
+    QVariantList binds;
+    QSqlQuery query(db);
+    if (!query.prepare("SELECT count(*) FROM events" + Where(filter, binds))) return 0;
+    for (int i = 0; i < binds.size(); ++i) query.bindValue(i, binds[i]);
+    if (!query.exec() || !query.next()) return 0;
+    return query.value(0).toInt();
+}
+
+std::vector<StoredEvent> JournalSince(QSqlDatabase& db, const JournalFilter& filter, int64_t id) {
+    QVariantList binds;
+    QString where = Where(filter, binds);
+    where += where.isEmpty() ? " WHERE id > ?" : " AND id > ?";
+    binds << QVariant::fromValue<qlonglong>(id);
+    return Events(db, kEventColumns + where + " ORDER BY t DESC, id DESC", binds);
+}
+
+std::vector<Sample> TrendSamples(QSqlDatabase& db, int64_t fromMs, int64_t toMs) {
+    std::vector<Sample> out;
+    // Where the full-rate rows begin; before that only the logged rows are left.
+    int64_t fullFrom = toMs;
+    QSqlQuery first(db);
+    if (first.exec("SELECT min(t) FROM samples") && first.next() && !first.isNull(0))
+        fullFrom = std::max<int64_t>(fromMs, first.value(0).toLongLong());
+    if (fromMs < fullFrom) ReadSamples(db, "logged", fromMs, std::min(fullFrom, toMs), out);
+    if (fullFrom < toMs) ReadSamples(db, "samples", fullFrom, toMs, out);
+    return out;
+}
+
+std::vector<TrendPoint> ThinOut(const std::vector<Sample>& rows, int index, int64_t fromMs,
+                                int64_t toMs, int buckets) {
+    std::vector<TrendPoint> out;
+    if (rows.empty() || toMs <= fromMs || buckets <= 0) return out;
+    if (rows.size() <= static_cast<size_t>(2 * buckets)) {
+        for (const Sample& s : rows)
+            out.push_back(
+                {s.utcMs, s.values ? std::optional<int32_t>((*s.values)[static_cast<size_t>(index)])
+                                   : std::nullopt});
+        return out;
+    }
+    const double width = static_cast<double>(toMs - fromMs) / buckets;
+    size_t i = 0;
+    while (i < rows.size()) {
+        const int64_t bucket = static_cast<int64_t>((rows[i].utcMs - fromMs) / width);
+        const TrendPoint* low = nullptr;
+        const TrendPoint* high = nullptr;
+        TrendPoint lowPoint{}, highPoint{};
+        bool gap = false;
+        int64_t gapAt = 0;
+        for (; i < rows.size() && static_cast<int64_t>((rows[i].utcMs - fromMs) / width) == bucket;
+             ++i) {
+            const Sample& s = rows[i];
+            if (!s.values) {
+                if (!gap) gapAt = s.utcMs;
+                gap = true;
+                continue;
+            }
+            const int32_t v = (*s.values)[static_cast<size_t>(index)];
+            if (!low || v < *lowPoint.value) lowPoint = {s.utcMs, v}, low = &lowPoint;
+            if (!high || v > *highPoint.value) highPoint = {s.utcMs, v}, high = &highPoint;
+        }
+        std::vector<TrendPoint> points;
+        if (low) points.push_back(lowPoint);
+        if (high && high->utcMs != low->utcMs) points.push_back(highPoint);
+        if (gap) points.push_back({gapAt, std::nullopt});
+        std::sort(points.begin(), points.end(),
+                  [](const TrendPoint& a, const TrendPoint& b) { return a.utcMs < b.utcMs; });
+        out.insert(out.end(), points.begin(), points.end());
+    }
+    return out;
+}
+
+namespace {
+
+void SeriesFrom(QSqlDatabase& db, const QString& table, int64_t from, int64_t to,
+                const std::vector<int>& indexes, int buckets,
+                std::vector<std::vector<TrendPoint>>& out) {
+    if (from >= to) return;
+    QSqlQuery count(db);
+    count.prepare(QString("SELECT count(*) FROM %1 WHERE t >= ? AND t < ?").arg(table));
+    count.bindValue(0, QVariant::fromValue<qlonglong>(from));
+    count.bindValue(1, QVariant::fromValue<qlonglong>(to));
+    if (!count.exec() || !count.next()) return;
+    const int64_t rows = count.value(0).toLongLong();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QStringList columns;
+    if (rows <= 2LL * buckets) {
+        for (int index : indexes) columns << ValueColumn(index);
+        query.prepare(QString("SELECT t, %1 FROM %2 WHERE t >= ? AND t < ? ORDER BY t")
+                          .arg(columns.join(','), table));
+    } else {
+        for (int index : indexes) columns << QString("min(%1), max(%1)").arg(ValueColumn(index));
+        const int64_t width = std::max<int64_t>(1, (to - from + buckets - 1) / buckets);
+        query.prepare(QString("SELECT (t - %1) / %2 AS b, min(t), max(t), count(t) - count(r100), "
+                              "%3 FROM %4 WHERE t >= ? AND t < ? GROUP BY b ORDER BY b")
+                          .arg(from)
+                          .arg(width)
+                          .arg(columns.join(','), table));
+    }
+    query.bindValue(0, QVariant::fromValue<qlonglong>(from));
+    query.bindValue(1, QVariant::fromValue<qlonglong>(to));
+    if (!query.exec()) return;
+    const bool raw = rows <= 2LL * buckets;
+    while (query.next()) {
+        if (raw) {
+            const int64_t t = query.value(0).toLongLong();
+            for (size_t s = 0; s < indexes.size(); ++s) {
+                const QVariant v = query.value(static_cast<int>(s) + 1);
+                out[s].push_back({t, v.isNull() ? std::nullopt : std::optional(v.toInt())});
+            }
+            continue;
+        }
+        const int64_t first = query.value(1).toLongLong(), last = query.value(2).toLongLong();
+        const bool gap = query.value(3).toLongLong() > 0;
+        for (size_t s = 0; s < indexes.size(); ++s) {
+            const QVariant low = query.value(4 + 2 * static_cast<int>(s));
+            const QVariant high = query.value(5 + 2 * static_cast<int>(s));
+            if (!low.isNull()) {
+                out[s].push_back({first, low.toInt()});
+                if (last != first) out[s].push_back({last, high.toInt()});
+            }
+            if (gap) out[s].push_back({last + 1, std::nullopt});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<TrendPoint>> TrendSeries(QSqlDatabase& db, int64_t fromMs, int64_t toMs,
+                                                 const std::vector<int>& indexes, int buckets) {
+    std::vector<std::vector<TrendPoint>> out(indexes.size());
+    if (indexes.empty() || toMs <= fromMs || buckets <= 0) return out;
+    int64_t fullFrom = toMs;
+    QSqlQuery first(db);
+    if (first.exec("SELECT min(t) FROM samples") && first.next() && !first.isNull(0))
+        fullFrom = std::max<int64_t>(fromMs, first.value(0).toLongLong());
+    const double share =
+        static_cast<double>(std::min(fullFrom, toMs) - fromMs) / static_cast<double>(toMs - fromMs);
+    const int oldBuckets = std::max(1, static_cast<int>(buckets * share));
+    SeriesFrom(db, "logged", fromMs, std::min(fullFrom, toMs), indexes, oldBuckets, out);
+    SeriesFrom(db, "samples", fullFrom, toMs, indexes, std::max(1, buckets - oldBuckets), out);
+    return out;
+}
+
+QSqlDatabase OpenReader(const QString& path, const QString& connectionName) {
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase("QSQLITE", connectionName);
+    db.close();
+    db.setDatabaseName(path);
+    db.setConnectOptions(
+        QString("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    db.open();
+    return db;
+}
+
+}  // namespace records

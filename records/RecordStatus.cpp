@@ -1,0 +1,66 @@
+#include "records/RecordStatus.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "records/DataFolder.h"
+#include "records/Hooks.h"
+#include "records/JournalWindow.h"
+#include "records/Recorder.h"
+#include "records/TrendsWindow.h"
+
+namespace records {
+
+std::unique_ptr<Recorder> StartRecording(QMainWindow& mainWindow, const QString& dataDir,
+                                         EventTextLookup eventText) {
+    RecorderOptions options;
+    options.folder = RecordFolder(dataDir);
+    options.eventText = std::move(eventText);
+    auto recorder = std::make_unique<Recorder>(std::move(options));
+    auto* label = new QLabel(mainWindow.statusBar());
+    label->setObjectName("RecordStatus");
+    label->setStyleSheet("QLabel { color: #A00000; }");
+    label->hide();
+    mainWindow.statusBar()->addPermanentWidget(label);
+    QObject::connect(recorder.get(), &Recorder::statusChanged, label, [label](const QString& text) {
+        label->setText(text);
+        label->setToolTip(text);
+        label->setVisible(!text.isEmpty());
+    });
+    Install(recorder.get());
+    return recorder;
+}
+
+RecordWindows::RecordWindows() = default;
+RecordWindows::RecordWindows(RecordWindows&&) noexcept = default;
+RecordWindows& RecordWindows::operator=(RecordWindows&&) noexcept = default;
+RecordWindows::~RecordWindows() = default;
+
+RecordWindows AddRecordsMenu(QMainWindow& mainWindow, Recorder* recorder) {
+    RecordWindows windows;
+    windows.journal = std::make_unique<JournalWindow>(recorder);
+    windows.trends = std::make_unique<TrendsWindow>(recorder);
+    QMenu* menu = mainWindow.menuBar()->addMenu("Records");
+    menu->setObjectName("Records1");
+    auto show = [](QWidget* window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
+    QWidget* journal = windows.journal.get();
+    QWidget* trends = windows.trends.get();
+    QObject::connect(menu->addAction("Journal"), &QAction::triggered, journal,
+                     [journal, show] { show(journal); });
+    QObject::connect(menu->addAction("Trends"), &QAction::triggered, trends,
+                     [trends, show] { show(trends); });
+    return windows;
+}
+
+void StopRecording(std::unique_ptr<Recorder>& recorder) {
+    if (Installed() == recorder.get()) Install(nullptr);
+    recorder.reset();
+}
+
+}  // namespace records

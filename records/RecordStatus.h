@@ -1,0 +1,38 @@
+// Starting the station's recorder, and its status on the main window's status bar: a
+// panel of its own after the four panels, shown only while recording is stopped.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "records/AlarmNames.h"
+
+class QMainWindow;
+
+namespace records {
+
+class Recorder;
+
+// A recorder on the record folder for dataDir, installed behind the station's hooks.
+std::unique_ptr<Recorder> StartRecording(QMainWindow& mainWindow, const QString& dataDir,
+                                         EventTextLookup eventText);
+class JournalWindow;
+class TrendsWindow;
+
+// The menu "Records" at the end of the main window's menu bar, with "Journal" and "Trends"
+// showing their windows (created hidden, alive for the whole run, like the station's other
+// windows).
+struct RecordWindows {
+    std::unique_ptr<JournalWindow> journal;
+    std::unique_ptr<TrendsWindow> trends;
+    RecordWindows();
+    RecordWindows(RecordWindows&&) noexcept;
+    RecordWindows& operator=(RecordWindows&&) noexcept;
+    ~RecordWindows();
+};
+RecordWindows AddRecordsMenu(QMainWindow& mainWindow, Recorder* recorder);
+
+// Takes the recorder from behind the hooks and writes what it still holds.
+void StopRecording(std::unique_ptr<Recorder>& recorder);
+
+}  // namespace records

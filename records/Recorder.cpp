@@ -1,0 +1,316 @@
+#include "records/Recorder.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
+
+#include "plc/Link.h"
+#include "records/DataFolder.h"
+
+namespace records {
+
+namespace {
+
+constexpr int kAlarmOffset = skid::kFirstAlarm - skid::kFlagStatusOff;  // F106 in F100..F121
+constexpr int kAlarmCount = skid::kLastAlarm - skid::kFirstAlarm + 1;
+static_assert(skid::blocks::Status.holds(skid::kFirstAlarm) &&
+              skid::blocks::Status.holds(skid::kLastAlarm));
+
+QString ResultWords(LinkResult result) {
+    const QString message = QString::fromLatin1(LinkMessage(result));
+    if (result == LINK_OK) return message;
+    return QString("%1 (0x%2)").arg(message).arg(static_cast<uint32_t>(result), 4, 16, QChar('0'));
+}
+
+bool SameBlock(const skid::Block& a, const skid::Block& b) {
+    return a.media == b.media && a.first == b.first && a.count == b.count;
+}
+
+}  // namespace
+
+std::optional<int> SampleMinutes(int32_t r214) {
+    if (r214 < 0) return std::nullopt;
+    const int hours = r214 / 100, minutes = r214 % 100;
+    if (minutes >= 60 || hours > 24 || (hours == 24 && minutes != 0)) return std::nullopt;
+    const int total = hours * 60 + minutes;
+    if (total == 0) return std::nullopt;
+    return total;
+}
+
+QStringList SettingChanges(const std::optional<std::array<int32_t, 22>>& before,
+                           const std::array<int32_t, 22>& after) {
+    QStringList changes;
+    for (size_t i = 0; i < after.size(); ++i) {
+        const int reg = skid::blocks::Settings.first + static_cast<int>(i);
+        if (!before) {
+            changes << QString("R%1: ? -> %2").arg(reg).arg(after[i]);
+        } else if ((*before)[i] != after[i]) {
+            changes << QString("R%1: %2 -> %3").arg(reg).arg((*before)[i]).arg(after[i]);
+        }
+    }
+    return changes;
+}
+
+Recorder::Recorder(RecorderOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {
+    WriterOptions writer;
+    writer.retryMs = options_.retryMs;
+    writer.maxPendingSamples = options_.maxPendingSamples;
+    writer.maxPendingEvents = options_.maxPendingEvents;
+    // The writer's reports come back to this object's thread as queued calls.
+    writer.report = [this](const QString& status, bool wrote) {
+        QMetaObject::invokeMethod(this, [this, status, wrote] {
+            setStatus(status);
+            if (wrote) emit written();
+        });
+    };
+    writer.opened = [this](int minutes, int64_t lastLoggedMs) {
+        QMetaObject::invokeMethod(
+            this, [this, minutes, lastLoggedMs] { learnFromRecord(minutes, lastLoggedMs); });
+    };
+    writer_ = std::make_unique<Writer>(std::move(writer));
+}
+
+Recorder::~Recorder() {
+    if (inTick_) endTick();
+    flush();
+    writer_.reset();
+}
+
+void Recorder::sync() {
+    writer_->sync();
+    QCoreApplication::sendPostedEvents(this);
+}
+
+void Recorder::withStore(const std::function<void(Store&)>& function) {
+    writer_->withStore(function);
+}
+
+void Recorder::learnFromRecord(int minutes, int64_t lastLoggedMs) {
+    if (minutes > 0 && !settings_ && minutes != sampleMinutes_) sampleMinutes_ = minutes;
+    if (lastLoggedMs > 0)
+        lastLoggedSlot_ = std::max(
+            lastLoggedSlot_, lastLoggedMs / (static_cast<int64_t>(sampleMinutes_) * 60 * 1000));
+}
+
+int64_t Recorder::now() const {
+    return options_.clock ? options_.clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QString Recorder::databasePath() const {
+    if (skid_ < 0) return LatestRecord(options_.folder);
+    return RecordPath(options_.folder, skid_);
+}
+
+void Recorder::addEvent(EventKind kind, const QString& text, const QString& details) {
+    pending_.events.push_back(Event{now(), kind, text, details});
+}
+
+// ---- The poll tick ---------------------------------------------------------------------
+
+void Recorder::blockRead(const skid::Block& block, LinkResult result, const void* data) {
+    if (SameBlock(block, skid::blocks::Values)) beginTick();
+    if (result != LINK_OK) {
+        lastFailure_ = result;
+    } else if (SameBlock(block, skid::blocks::Values) && data) {
+        addSample(now(), static_cast<const int32_t*>(data));
+    } else if (SameBlock(block, skid::blocks::Status) && data) {
+        compareAlarms(static_cast<const char*>(data));
+    }
+    if (SameBlock(block, skid::blocks::Status)) endTick();
+}
+
+void Recorder::beginTick() {
+    if (inTick_) endTick();
+    inTick_ = true;
+    tickHadValues_ = false;
+    // Reads arrive only while the channel is open, also when the channel was opened in a way
+    // this recorder has not seen.
+    connected_ = true;
+}
+
+void Recorder::endTick() {
+    inTick_ = false;
+    if (!tickHadValues_) addGap(now());
+    flush();
+}
+
+void Recorder::addSample(int64_t t, const int32_t* values) {
+    // Rows are keyed by time, which must not go back (a clock set back by a second would
+    // otherwise overwrite what was read before).
+    t = std::max(t, lastSampleMs_ + 1);
+    Values row;
+    std::copy(values, values + kValueCount, row.begin());
+    pending_.samples.push_back(Sample{t, row});
+    tickHadValues_ = true;
+    lastWasGap_ = false;
+    lastSampleMs_ = t;
+    const int64_t slot = t / (static_cast<int64_t>(sampleMinutes_) * 60 * 1000);
+    if (slot != lastLoggedSlot_) {
+        lastLoggedSlot_ = slot;
+        pending_.logged.push_back(Sample{t, row});
+    }
+}
+
+void Recorder::addGap(int64_t t) {
+    if (lastWasGap_) return;
+    lastWasGap_ = true;
+    // Rows are keyed by time: a gap never replaces the value read in the same millisecond.
+    t = std::max(t, lastSampleMs_ + 1);
+    pending_.samples.push_back(Sample{t, std::nullopt});
+    // The long-term rows get the gap too, so a trend older than 48 hours breaks there as well.
+    pending_.logged.push_back(Sample{t, std::nullopt});
+}
+
+void Recorder::compareAlarms(const char* flags) {
+    for (int i = 0; i < kAlarmCount; ++i) {
+        const bool raised = flags[kAlarmOffset + i] == '1';
+        bool& known = alarms_[static_cast<size_t>(i)];
+        if (raised == known) continue;
+        known = raised;
+        const int flag = skid::kFirstAlarm + i;
+        addEvent(raised ? EventKind::AlarmRaised : EventKind::AlarmCleared,
+                 AlarmEventText(flag, raised, options_.eventText),
+                 QString("F%1 %2").arg(flag).arg(raised ? "raised" : "cleared"));
+    }
+}
+
+void Recorder::offlineTick() {
+    if (inTick_) endTick();
+    if (connected_) {
+        connected_ = false;
+        lost_ = true;
+        addEvent(EventKind::Connection, "Connection lost",
+                 lastFailure_ != LINK_OK ? ResultWords(lastFailure_) : "the channel closed");
+    }
+    addGap(now());
+    flush();
+}
+
+// ---- Commands ----------------------------------------------------------------------------
+
+void Recorder::onlineCommand(LinkResult result) {
+    if (result != LINK_OK) {
+        addEvent(EventKind::Connection, "On-line: connection failed", ResultWords(result));
+    } else if (!connected_) {
+        addEvent(EventKind::Connection,
+                 lost_ ? "On-line: connection restored" : "On-line: connection made",
+                 ResultWords(result));
+        connected_ = true;
+        lost_ = false;
+        lastFailure_ = LINK_OK;
+    }
+    flush();
+}
+
+void Recorder::skidNumber(int skid) {
+    skid_ = skid;
+    flush();
+}
+
+void Recorder::offlineCommand(LinkResult result) {
+    if (inTick_) endTick();
+    addEvent(EventKind::Connection,
+             result == LINK_OK ? "Off-line: disconnected by the operator" : "Off-line: failed",
+             ResultWords(result));
+    if (result == LINK_OK) {
+        connected_ = false;
+        lost_ = false;
+    }
+    addGap(now());
+    flush();
+}
+
+void Recorder::plcCommand(const QString& command, LinkResult result) {
+    addEvent(EventKind::Command, command, ResultWords(result));
+    flush();
+}
+
+void Recorder::useSettings(const std::array<int32_t, 22>& block) {
+    settings_ = block;
+    const std::optional<int> minutes =
+        SampleMinutes(block[skid::kSetSampleTime - skid::blocks::Settings.first]);
+    const int next = minutes.value_or(kDefaultSampleMinutes);
+    if (next != sampleMinutes_) {
+        sampleMinutes_ = next;
+        lastLoggedSlot_ = -1;
+        minutesToStore_ = next;
+    }
+}
+
+void Recorder::settingsRead(LinkResult result, const int32_t* block) {
+    if (result != LINK_OK || !block) return;
+    std::array<int32_t, 22> values;
+    std::copy(block, block + values.size(), values.begin());
+    useSettings(values);
+}
+
+void Recorder::settingsWrite(const int32_t* block, LinkResult result) {
+    if (!block) return;
+    std::array<int32_t, 22> values;
+    std::copy(block, block + values.size(), values.begin());
+    const QStringList changes = SettingChanges(settings_, values);
+    QString details = changes.isEmpty() ? QString("no setting changed") : changes.join("; ");
+    details += "; result: " + ResultWords(result);
+    addEvent(EventKind::Settings,
+             result == LINK_OK ? QString("Settings written (%1 changed)").arg(changes.size())
+                               : QString("Settings write failed"),
+             details);
+    if (result == LINK_OK) useSettings(values);
+    flush();
+}
+
+void Recorder::simulationCommand(bool on, LinkResult result) {
+    addEvent(EventKind::Simulation, on ? "Simulation on" : "Simulation off", ResultWords(result));
+    flush();
+}
+
+void Recorder::alarmReset() {
+    if (!connected_) return;
+    addEvent(EventKind::AlarmReset, "Alarm reset", "F615 pulsed by the alarm light");
+    flush();
+}
+
+// ---- Writing -------------------------------------------------------------------------------
+
+void Recorder::flush() {
+    // While stopped, an empty job still lets the writer try the record again.
+    if (pending_.empty() && !minutesToStore_ && status_.isEmpty()) return;
+    if (skid_ < 0) {
+        // No skid known yet: kept until the first connect names one.
+        trimPending();
+        return;
+    }
+    if (skid_ != pathSkid_) {
+        path_ = RecordPath(options_.folder, skid_);
+        pathSkid_ = skid_;
+    }
+    WriteJob job;
+    job.path = path_;
+    job.batch = std::move(pending_);
+    job.nowMs = now();
+    job.sampleMinutes = minutesToStore_;
+    pending_.clear();
+    minutesToStore_.reset();
+    writer_->post(std::move(job));
+}
+
+void Recorder::trimPending() {
+    auto trim = [](auto& rows, size_t keep) {
+        if (rows.size() > keep) rows.erase(rows.begin(), rows.end() - static_cast<long>(keep));
+    };
+    trim(pending_.samples, options_.maxPendingSamples);
+    trim(pending_.logged, options_.maxPendingSamples);
+    trim(pending_.events, options_.maxPendingEvents);
+}
+
+void Recorder::setStatus(const QString& text) {
+    if (text == status_) return;
+    status_ = text;
+    emit statusChanged(status_);
+}
+
+}  // namespace records

@@ -1,0 +1,119 @@
+// The station's recorder: turns what the poll reads and what the operator commands into
+// journal events and process samples, and writes them to the record one transaction per
+// tick. It never blocks the station: a record that cannot be written stops recording with
+// a reason and is tried again a little later, while polling and windows go on.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "plc/LinkTypes.h"
+#include "records/AlarmNames.h"
+#include "records/Event.h"
+#include "records/Store.h"
+#include "records/Writer.h"
+#include "skid/SkidMap.h"
+
+namespace records {
+
+struct RecorderOptions {
+    QString folder;                   // where the skids' records are kept
+    EventTextLookup eventText;        // the station's event text table
+    std::function<int64_t()> clock;   // UTC milliseconds; the PC's clock when empty
+    int64_t retryMs = 10000;          // a stopped record is tried again after this
+    size_t maxPendingSamples = 3600;  // kept in memory while the record cannot be written
+    size_t maxPendingEvents = 10000;
+};
+
+// Sample interval when R214 has not been seen yet or holds no valid time.
+inline constexpr int kDefaultSampleMinutes = 60;
+// Minutes of a sample time hh*100+mm (00:01 .. 24:00); nullopt when no valid interval.
+std::optional<int> SampleMinutes(int32_t r214);
+// "R205: 250 -> 260" for each setting that differs; unknown old values as "?".
+QStringList SettingChanges(const std::optional<std::array<int32_t, 22>>& before,
+                           const std::array<int32_t, 22>& after);
+
+class Recorder : public QObject {
+    Q_OBJECT
+  public:
+    explicit Recorder(RecorderOptions options, QObject* parent = nullptr);
+    ~Recorder() override;
+
+    // What the poll tick read: every block, with its result (data only valid on success).
+    // The values block opens a tick, the status block (the tick's last read) closes it.
+    void blockRead(const skid::Block& block, LinkResult result, const void* data);
+    // A tick that found the channel closed.
+    void offlineTick();
+    // The operator's On-line command (the connect's result) and the skid number read then.
+    void onlineCommand(LinkResult result);
+    void skidNumber(int skid);
+    // The operator's Off-line command.
+    void offlineCommand(LinkResult result);
+    // A PLC command ("Run", "Stop", ...) and its result.
+    void plcCommand(const QString& command, LinkResult result);
+    // The settings block R200..R221 as read, and as written with the write's result.
+    void settingsRead(LinkResult result, const int32_t* block);
+    void settingsWrite(const int32_t* block, LinkResult result);
+    void simulationCommand(bool on, LinkResult result);
+    void alarmReset();
+
+    // "Recording stopped: <reason>", or empty while recording works.
+    const QString& statusText() const { return status_; }
+    // The record being written (or to be written), empty before a skid is known.
+    QString databasePath() const;
+    const QString& folder() const { return options_.folder; }
+    int sampleMinutes() const { return sampleMinutes_; }
+
+    // Waits until the writer has dealt with everything handed over so far and takes its
+    // status (tests, and the end of the run).
+    void sync();
+    // Runs a function with the writer's store on the writer's thread (tests).
+    void withStore(const std::function<void(Store&)>& function);
+
+  signals:
+    void statusChanged(const QString& text);
+    // Rows have been committed (the journal and trends refresh).
+    void written();
+
+  private:
+    int64_t now() const;
+    void addEvent(EventKind kind, const QString& text, const QString& details = QString());
+    void beginTick();
+    void endTick();
+    void addSample(int64_t t, const int32_t* values);
+    void addGap(int64_t t);
+    void compareAlarms(const char* flags);
+    void flush();
+    void trimPending();
+    void setStatus(const QString& text);
+    void useSettings(const std::array<int32_t, 22>& block);
+    void learnFromRecord(int minutes, int64_t lastLoggedMs);
+
+    RecorderOptions options_;
+    Batch pending_;
+    QString status_;
+    std::optional<int> minutesToStore_;
+
+    int skid_ = -1;
+    int pathSkid_ = -1;
+    QString path_;
+    bool connected_ = false;
+    bool lost_ = false;
+    bool inTick_ = false;
+    bool tickHadValues_ = false;
+    bool lastWasGap_ = true;
+    int64_t lastSampleMs_ = 0;
+    LinkResult lastFailure_ = LINK_OK;
+    std::array<bool, 16> alarms_{};
+    int sampleMinutes_ = kDefaultSampleMinutes;
+    int64_t lastLoggedSlot_ = -1;
+    std::optional<std::array<int32_t, 22>> settings_;
+    // Last: its thread ends before the fields above go.
+    std::unique_ptr<Writer> writer_;
+};
+
+}  // namespace records

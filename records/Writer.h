@@ -1,0 +1,81 @@
+// Writes the record on a thread of its own, so the poll tick only hands its rows over and
+// never waits for the disk. Each job is committed as soon as the thread gets to it (one
+// transaction per tick while the record keeps up); a fault keeps the rows in memory,
+// within limits, and the record is tried again after a pause.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "records/Event.h"
+#include "records/Store.h"
+
+namespace records {
+
+// How often the writer looks for jobs.
+inline constexpr std::chrono::milliseconds kWritePeriod{100};
+
+struct WriteJob {
+    QString path;  // the record to write to
+    Batch batch;
+    int64_t nowMs = 0;                 // the station's time when the job was made
+    std::optional<int> sampleMinutes;  // kept with the record when set
+};
+
+struct WriterOptions {
+    int64_t retryMs = 10000;
+    size_t maxPendingSamples = 3600;
+    size_t maxPendingEvents = 10000;
+    // Called on the writer's thread: the status text after each job ("" or "Recording
+    // stopped: ..."), and whether rows were committed.
+    std::function<void(const QString& status, bool wrote)> report;
+    // Called on the writer's thread when a record has been opened: the sample interval and
+    // the time of the last logged row kept in it (0 when none).
+    std::function<void(int sampleMinutes, int64_t lastLoggedMs)> opened;
+};
+
+class Writer {
+  public:
+    explicit Writer(WriterOptions options);
+    ~Writer();  // writes what is queued, then ends the thread
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void post(WriteJob job);
+    // Waits until every job posted so far has been dealt with.
+    void sync();
+    // Runs a function on the writer's thread with its store and waits for it (tests).
+    void withStore(const std::function<void(Store&)>& function);
+
+  private:
+    void loop();
+    void handle(WriteJob&& job);
+    bool openStore(const QString& path, int64_t now);
+    void trim();
+
+    WriterOptions options_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<WriteJob> queue_;
+    std::function<void(Store&)> call_;
+    bool busy_ = false;
+    bool stop_ = false;
+    bool kick_ = false;  // sync() wants the queue dealt with now
+
+    // Owned by the writer's thread.
+    std::unique_ptr<Store> store_;
+    Batch pending_;
+    QString status_;
+    QString stoppedReason_;
+    int64_t stoppedAt_ = 0;
+    int64_t nextTryMs_ = 0;
+
+    std::thread thread_;
+};
+
+}  // namespace records
