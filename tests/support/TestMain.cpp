@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    // The station's own data (its record) goes to the private folder too, never the user's.
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     testenv::g_configDir = home.path();
     QApplication app(argc, argv);
     config::InstallFontSubstitutes();
