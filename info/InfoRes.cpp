@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QStyledItemDelegate>
 
+#include "config/Accessible.h"
 #include "config/Fonts.h"
 #include "config/Palette.h"
 #include "info/ResourceList.h"
@@ -33,6 +34,7 @@ class FixedRowDelegate : public QStyledItemDelegate {
 }  // namespace
 
 TInfoResForm::TInfoResForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    a11y::InstallFactory();
     setObjectName("InfoResForm");
     setWindowTitle("InfoResForm");
     setFont(config::PixelFont("Tahoma", 11));

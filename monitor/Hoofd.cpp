@@ -14,6 +14,7 @@
 #include "config/DataDir.h"
 #include "config/RegistryIni.h"
 #include "monitor/AutoReconnect.h"
+#include "monitor/MainAccess.h"
 #include "monitor/ProcessPicture.h"
 #include "monitor/Tabel.h"
 #include "monitor/ToolbarIcons.h"
@@ -42,6 +43,7 @@ THoofdForm::THoofdForm(QWidget* parent) : QMainWindow(parent) {
     buildToolBar();
     buildStatusBar();
     Panel1 = new ProcessPicture(this);
+    ApplyMainAccess(*this);
     setCentralWidget(Panel1);
     move(0, 0);
     resize(617, 596 + menuBar()->sizeHint().height());

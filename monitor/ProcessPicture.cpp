@@ -94,8 +94,9 @@ void ProcessPicture::buildLabels() {
 
     for (int i = 0; i < kValueLabelCount; ++i) {
         const ValueLabelSpec& entry = kValueLabels[i];
-        auto* label =
-            new PictureValueLabel(entry.name, entry.left + kValueRightEdge, entry.top, this);
+        auto* label = new PictureValueLabel(entry.name, entry.unit, entry.left + kValueRightEdge,
+                                            entry.top, this);
+        label->setAccessibleName(ValueLabelName(i));
         QLabel* unit =
             Caption(this, QString::fromUtf8(entry.unit), entry.unitLeft, entry.top, true);
         unit->setObjectName(QString(entry.name) + "Unit");
@@ -111,8 +112,8 @@ void ProcessPicture::buildLabels() {
         Caption(this, entry.caption, entry.left + kIndicatorCaptionGap, entry.top, false);
     }
 
-    status_ = new QLabel(this);
-    status_->setObjectName("Label2Status");
+    status_ = new PictureText("Label2Status", nullptr, this);
+    status_->setAccessibleName("Status skid");
     status_->setFont(Font(true, 16));
     QPalette pal = status_->palette();
     pal.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
@@ -124,6 +125,7 @@ void ProcessPicture::buildBars() {
     for (int b = 0; b < kBarCount; ++b) {
         auto* bar = new QProgressBar(this);
         bar->setObjectName(kBars[b].name);
+        bar->setAccessibleName(BarName(Bar(b)));
         const Rect& r = kBars[b].rect;
         bar->setGeometry(r.x, r.y, r.w, r.h);
         bar->setOrientation(Qt::Vertical);
@@ -138,7 +140,7 @@ void ProcessPicture::buildBars() {
 
 void ProcessPicture::buildAnimations() {
     for (int a = 0; a < kAnimCount; ++a) {
-        auto* anim = new PictureAnimation(kAnims[a].name, this);
+        auto* anim = new PictureAnimation(kAnims[a].name, Anim(a), this);
         const Rect& r = kAnims[a].rect;
         anim->setGeometry(r.x, r.y, r.w, r.h);
         anims_[a] = anim;
@@ -150,6 +152,8 @@ void ProcessPicture::buildPanels() {
         auto* panel = new PicturePanel(kEquipment[e].name, this);
         const Rect& r = kEquipment[e].rect;
         panel->setGeometry(r.x, r.y, r.w, r.h);
+        panel->describe(EquipmentName(Equipment(e)),
+                        [e](const QColor& c) { return EquipmentState(Equipment(e), c); });
         equipment_[e] = panel;
     }
     equipment_[kCooler]->setCaption("Cooler", Qt::black);
@@ -157,18 +161,21 @@ void ProcessPicture::buildPanels() {
         auto* panel = new PicturePanel(kLevelSwitches[s].name, this);
         const Rect& r = kLevelSwitches[s].rect;
         panel->setGeometry(r.x, r.y, r.w, r.h);
+        panel->describe(LevelSwitchName(LevelSwitch(s)), LevelSwitchState);
         levelSwitches_[s] = panel;
     }
     for (int i = 0; i < kIndicatorCount; ++i) {
         auto* panel = new PicturePanel(kIndicators[i].name, this);
         panel->setGeometry(kIndicators[i].left, kIndicators[i].top, kIndicatorWidth,
                            kIndicatorHeight);
+        panel->describe(IndicatorName(i), [i](const QColor& c) { return IndicatorState(i, c); });
         indicators_[i] = panel;
     }
     PicturePanel* alarm = indicators_[0];
     alarm->setGeometry(kAlarmLight.x, kAlarmLight.y, kAlarmLight.w, kAlarmLight.h);
     alarm->setCaption("ALARM", QColor(0xFF, 0xFF, 0x00));
     alarm->setCursor(Qt::PointingHandCursor);
+    alarm->makePushButton("Hold to reset the alarms");
     connect(alarm, &PicturePanel::pressed, this, &ProcessPicture::alarmPressed);
     connect(alarm, &PicturePanel::released, this, &ProcessPicture::alarmReleased);
 }
@@ -179,7 +186,7 @@ void ProcessPicture::showDesignLook() {
     for (PicturePanel* panel : equipment_) panel->setColor(kGray);
     for (PicturePanel* panel : levelSwitches_) panel->setColor(ButtonFace());
     for (PicturePanel* panel : indicators_) panel->setColor(kSilver);
-    status_->setText(kStatusDesignText);
+    status_->setShownText(kStatusDesignText);
 }
 
 QWidget* ProcessPicture::alarmLight() const {
@@ -255,7 +262,7 @@ void ProcessPicture::updateStatus(const char* f100) {
     const StatusLook look = DecodeStatus(f100);
     if (look.text) {
         status_->setFont(StatusFont(*look.text, kStatusLabel.w));
-        status_->setText(*look.text);
+        status_->setShownText(*look.text);
     }
     for (int i = 0; i < kIndicatorCount; ++i) indicators_[i]->setColor(look.indicators[i]);
 }
@@ -294,7 +301,7 @@ void ProcessPicture::showHighHighOffline() {
 }
 
 void ProcessPicture::showStatusOffline() {
-    status_->clear();
+    status_->setShownText(QString());
     for (PicturePanel* panel : indicators_) panel->setColor(kSilver);
 }
 
@@ -309,9 +316,9 @@ void ProcessPicture::showOfflineLook() {
 
 void ProcessPicture::showPlcStopped() {
     status_->setFont(StatusFont(kPlcStoppedText, kStatusLabel.w));
-    status_->setText(kPlcStoppedText);
+    status_->setShownText(kPlcStoppedText);
 }
 
 void ProcessPicture::clearPlcStopped() {
-    status_->clear();
+    status_->setShownText(QString());
 }

@@ -8,6 +8,11 @@
 
 class SpinBox : public QAbstractSpinBox {
     Q_OBJECT
+    // Read by assistive technology as the box's value and range.
+    Q_PROPERTY(int value READ value WRITE setValue)
+    Q_PROPERTY(int minimum READ minimum)
+    Q_PROPERTY(int maximum READ maximum)
+    Q_PROPERTY(int singleStep READ singleStep)
   public:
     SpinBox(int32_t minimum, int32_t maximum, int32_t step, int maxChars,
             QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "config/Accessible.h"
 #include "config/Fonts.h"
 #include "config/Palette.h"
 #include "plc/Connect.h"
@@ -106,6 +107,7 @@ QFrame* AddArea(QWidget* parent, int x, int y, int width, int height) {
 }  // namespace
 
 TSimForm::TSimForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    a11y::InstallFactory();
     setObjectName("SimForm");
     setWindowTitle("Simulatie SKID");
     setFont(config::PixelFont("Tahoma", 11));

@@ -53,4 +53,10 @@ QColor PanelColour(char flag) {
     return flag == '1' ? kFlagSetColour : kFlagClearColour;
 }
 
+QString PanelStateText(const QColor& colour) {
+    if (colour == kFlagSetColour) return "on";
+    if (colour == kFlagClearColour) return "off";
+    return "unknown";
+}
+
 }  // namespace sim

@@ -37,5 +37,7 @@ const char* ToggledFlag(char current);
 QColor PanelColour(char flag);
 inline const QColor kFlagSetColour{0x00, 0xFF, 0x00};
 inline const QColor kFlagClearColour{0xC0, 0xDC, 0xC0};
+// A panel's flag in words, by its colour: "on", "off", or "unknown" before the first read.
+QString PanelStateText(const QColor& colour);
 
 }  // namespace sim
