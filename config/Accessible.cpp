@@ -1,6 +1,7 @@
 #include "config/Accessible.h"
 
 #include <QAccessibleWidget>
+#include <QDateTimeEdit>
 #include <QWidget>
 
 namespace a11y {
@@ -11,6 +12,8 @@ class DescribedInterface : public QAccessibleWidget {
     DescribedInterface(QWidget* widget, Described* described)
         : QAccessibleWidget(widget, described->accessibleRole()), described_(described) {}
 
+    // Asked each time: an interface may be made (by an event) before the widget is done.
+    QAccessible::Role role() const override { return described_->accessibleRole(); }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return described_->accessibleValue();
         return QAccessibleWidget::text(t);
@@ -34,6 +37,21 @@ class DescribedInterface : public QAccessibleWidget {
     Described* described_;
 };
 
+// A time editor read as a spin box whose value is the time it shows ("14:30"); the
+// toolkit's own answer would be a number range of [0, 0].
+class TimeEditInterface : public QAccessibleWidget {
+  public:
+    explicit TimeEditInterface(QDateTimeEdit* edit)
+        : QAccessibleWidget(edit, QAccessible::SpinBox), edit_(edit) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return edit_->text();
+        return QAccessibleWidget::text(t);
+    }
+
+  private:
+    QDateTimeEdit* edit_;
+};
+
 // Qt asks once for each class of the object's chain, most derived first: only the most
 // derived answers, so a class further up keeps its usual interface for other widgets.
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
@@ -42,13 +60,25 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (auto* described = dynamic_cast<Described*>(widget))
         return new DescribedInterface(widget, described);
+    if (auto* edit = qobject_cast<QDateTimeEdit*>(widget)) return new TimeEditInterface(edit);
     // A window built on a plain QWidget would be an anonymous client area.
     if (widget->isWindow() && object->metaObject()->superClass() == &QWidget::staticMetaObject)
         return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
 
+EventObserver gObserver = nullptr;
+
+void Send(QAccessibleEvent* event) {
+    if (gObserver) gObserver(event);
+    QAccessible::updateAccessibility(event);
+}
+
 }  // namespace
+
+void SetEventObserver(EventObserver observer) {
+    gObserver = observer;
+}
 
 void InstallFactory() {
     static const bool installed = [] {
@@ -60,13 +90,17 @@ void InstallFactory() {
 
 void NotifyValueChanged(QWidget* widget, const QString& value, bool checkedChanged) {
     QAccessibleValueChangeEvent valueEvent(widget, value);
-    QAccessible::updateAccessibility(&valueEvent);
+    Send(&valueEvent);
     if (checkedChanged) {
         QAccessible::State changed;
         changed.checked = true;
-        QAccessibleStateChangeEvent stateEvent(widget, changed);
-        QAccessible::updateAccessibility(&stateEvent);
+        NotifyStateChanged(widget, changed);
     }
+}
+
+void NotifyStateChanged(QWidget* widget, QAccessible::State changed) {
+    QAccessibleStateChangeEvent event(widget, changed);
+    Send(&event);
 }
 
 }  // namespace a11y

@@ -33,5 +33,12 @@ void InstallFactory();
 // Tells assistive technology that what a widget shows changed: its value text, and its
 // checked state when `checkedChanged`.
 void NotifyValueChanged(QWidget* widget, const QString& value, bool checkedChanged = false);
+// Tells assistive technology that the given states of a widget changed.
+void NotifyStateChanged(QWidget* widget, QAccessible::State changed);
+
+// Qt hands events on only while a screen reader listens; an observer (tests) sees every
+// event these functions send, listening or not. Null removes it.
+using EventObserver = void (*)(QAccessibleEvent* event);
+void SetEventObserver(EventObserver observer);
 
 }  // namespace a11y

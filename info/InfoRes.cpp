@@ -51,6 +51,7 @@ TInfoResForm::TInfoResForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     ListBoxInfo = new QListWidget(this);
     ListBoxInfo->setGeometry(8, 48, 641, 473);
+    ListBoxInfo->setAccessibleName("PLC resourses");
     ListBoxInfo->setFont(config::PixelFont("MS Sans Serif", 13, true));
     ListBoxInfo->setSortingEnabled(false);
     ListBoxInfo->setUniformItemSizes(true);

@@ -110,6 +110,6 @@ void ApplyMainAccess(THoofdForm& form) {
             button->setAccessibleName(name);
     }
     // The toolbar's overflow button, shown only when the buttons do not fit the window.
-    if (auto* more = toolBar->findChild<QToolButton*>("qt_toolbarext_button"))
+    if (auto* more = toolBar->findChild<QToolButton*>("qt_toolbar_ext_button"))
         more->setAccessibleName("More toolbar buttons");
 }

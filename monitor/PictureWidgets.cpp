@@ -25,7 +25,9 @@ void PicturePanel::setColor(const QColor& colour) {
     colour_ = colour;
     update();
     const ElementState after = state();
-    if (after != before) a11y::NotifyValueChanged(this, after.text, after.active != before.active);
+    // A push button tells pressed, not checked.
+    if (after != before)
+        a11y::NotifyValueChanged(this, after.text, !pushButton_ && after.active != before.active);
 }
 
 void PicturePanel::describe(const QString& accessibleName, StateOf stateOf) {
@@ -77,8 +79,7 @@ void PicturePanel::setHeld(bool& which, bool held) {
     if (isHeld() == before) return;
     QAccessible::State changed;
     changed.pressed = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
+    a11y::NotifyStateChanged(this, changed);
 }
 
 void PicturePanel::setCaption(const QString& caption, const QColor& textColour) {

@@ -49,6 +49,16 @@ constexpr GroupHeading kGroupHeadings[] = {
     {"SEWAGE SENSOR", 6, 1, 1}, {"DATA", 6, 2, 2},
 };
 
+// The name a screen reader gives a setting's editor: its caption behind the heading of
+// its group, so the two "Temp. hysteresis" and "Delay switching" boxes can be told apart.
+QString EditorName(const settings::Setting& s) {
+    for (const GroupHeading& g : kGroupHeadings)
+        if (g.row <= s.row && s.row - g.row <= 1 && s.column >= g.firstColumn &&
+            s.column <= g.lastColumn)
+            return QString("%1: %2").arg(g.text, s.caption);
+    return s.caption;
+}
+
 }  // namespace
 
 void TInstelForm::buildProcessPage() {
@@ -83,6 +93,7 @@ void TInstelForm::buildProcessPage() {
             editor = box;
         }
         editor->setObjectName(name);
+        editor->setAccessibleName(EditorName(s));
         editor->setGeometry(x, EditorY(s.row), kEditorWidth, kEditorHeight);
     }
 

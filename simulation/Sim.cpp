@@ -200,6 +200,9 @@ void TSimForm::buildBottomBand(QWidget* band) {
                   kFATempStart, kTempTick, kTempBandStart, kTempBandEnd);
 
     Chart1 = new TemperatureChart(band);
+    // A fixed picture: Tab passes it by.
+    Chart1->setFocusPolicy(Qt::NoFocus);
+    Chart1->setAccessibleName("Temperature tanks");
     Chart1->setGeometry(kStripWidth, 0, kClientWidth - kStripWidth, kBottomBandHeight);
 }
 
@@ -223,6 +226,7 @@ SelectionSlider* TSimForm::addSlider(QWidget* area, QLabel*& label, int x, int y
     slider->setPageStep(kPageStep);
     slider->setSelection(selStart, selEnd);
     slider->setToolTip(QString("R%1").arg(registerAddress));
+    slider->setAccessibleName(sim::SliderName(registerAddress));
     return slider;
 }
 
