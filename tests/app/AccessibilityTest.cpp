@@ -388,6 +388,9 @@ TEST_F(AlarmKeyTest, SpaceHeldWritesResetWhileHeldAndClearsOnRelease) {
 
     station->HoofdForm->Online1Click();
     plc.clearCalls();
+    // Space already held when the focus arrived: its repeats are no push.
+    SendKey(alarm(), QEvent::KeyPress, true);
+    EXPECT_TRUE(flagWrites().empty());
     EventLog log;
     SendKey(alarm(), QEvent::KeyPress);
     EXPECT_EQ(plc.flags[615], '1');
@@ -444,8 +447,9 @@ TEST_F(AccessibilityTest, ClickPanelTogglesWithSpaceAndReportsItsFlag) {
     plc.clearCalls();
     SendKey(panel, QEvent::KeyPress);
     EXPECT_TRUE(plc.calls.empty());  // a button clicks on the key's release
-    SendKey(panel, QEvent::KeyRelease, true);
+    SendKey(panel, QEvent::KeyRelease, true);  // auto-repeat while held: no click
     SendKey(panel, QEvent::KeyPress, true);
+    EXPECT_TRUE(plc.calls.empty());
     SendKey(panel, QEvent::KeyRelease);
     EXPECT_EQ(plc.transfers(), (std::vector<Call>{{"RdIOF", 612, 1, ""}, {"WrOF", 612, 1, "1"}}));
 
