@@ -105,6 +105,16 @@ void TInstelForm::buildProcessPage() {
     BtnWrite = new QPushButton("Write ---> PLC", page);
     BtnWrite->setObjectName("BtnWrite");
     BtnWrite->setGeometry(ColumnX(5), EditorY(6) - 2, 112, 25);
+    // Tab goes through the page as it reads, then to the two buttons.
+    QWidget* previous = nullptr;
+    for (int i : settings::ReadingOrder()) {
+        QWidget* editor = i == settings::kSampleTimeIndex ? static_cast<QWidget*>(E214)
+                                                          : settingBoxes_[size_t(i)];
+        if (previous) QWidget::setTabOrder(previous, editor);
+        previous = editor;
+    }
+    QWidget::setTabOrder(previous, BtnLezen);
+    QWidget::setTabOrder(BtnLezen, BtnWrite);
     connect(BtnLezen, &QPushButton::clicked, this, &TInstelForm::BtnLezenClick);
     connect(BtnWrite, &QPushButton::clicked, this, &TInstelForm::BtnWriteClick);
 }

@@ -446,7 +446,7 @@ TEST_F(AccessibilityTest, ClickPanelTogglesWithSpaceAndReportsItsFlag) {
     plc.flags[612] = '0';
     plc.clearCalls();
     SendKey(panel, QEvent::KeyPress);
-    EXPECT_TRUE(plc.calls.empty());  // a button clicks on the key's release
+    EXPECT_TRUE(plc.calls.empty());            // a button clicks on the key's release
     SendKey(panel, QEvent::KeyRelease, true);  // auto-repeat while held: no click
     SendKey(panel, QEvent::KeyPress, true);
     EXPECT_TRUE(plc.calls.empty());
@@ -469,6 +469,24 @@ TEST(ClickPanelState, ColourInWords) {
     EXPECT_EQ(sim::PanelStateText(sim::PanelColour('0')), "off");
     EXPECT_EQ(sim::PanelStateText(sim::PanelColour('x')), "off");
     EXPECT_EQ(sim::PanelStateText(QColor(0xF0, 0xF0, 0xF0)), "unknown");
+}
+
+// ---- Tab order ------------------------------------------------------------------------
+
+TEST_F(AccessibilityTest, TabGoesThroughTheProcessPageAsItReads) {
+    TInstelForm& form = *make().InstelForm;
+    QStringList chain;
+    QWidget* w = form.findChild<QWidget*>("E200");
+    ASSERT_NE(w, nullptr);
+    for (int guard = 0; guard < 500 && chain.size() < 24; ++guard, w = w->nextInFocusChain()) {
+        const QString name = w->objectName();
+        if ((name.startsWith("E2") || name.startsWith("BtnLezen") || name == "BtnWrite") &&
+            !chain.contains(name))
+            chain << name;
+    }
+    EXPECT_EQ(chain.join(' ').toStdString(),
+              "E200 E201 E211 E212 E203 E202 E213 E204 E206 E215 E209 E210 E205 E207 E218 "
+              "E219 E208 E216 E220 E217 E221 E214 BtnLezen BtnWrite");
 }
 
 // ---- Commands by keyboard --------------------------------------------------------------
