@@ -18,6 +18,7 @@
 #include "monitor/ProcessPicture.h"
 #include "monitor/Tabel.h"
 #include "monitor/ToolbarIcons.h"
+#include "monitor/ViewMenu.h"
 #include "plc/ChannelSetup.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
@@ -43,6 +44,7 @@ THoofdForm::THoofdForm(QWidget* parent) : QMainWindow(parent) {
     buildToolBar();
     buildStatusBar();
     Panel1 = new ProcessPicture(this);
+    AddViewMenu(*this);
     ApplyMainAccess(*this);
     setCentralWidget(Panel1);
     move(0, 0);

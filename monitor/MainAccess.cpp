@@ -55,6 +55,29 @@ QString Lookup(const TextPair* begin, const TextPair* end, const QString& key) {
     return {};
 }
 
+// Marks each item of one menu level: from the table, or else the first letter of its text
+// that no other item of the level uses yet.
+void AddMnemonics(const QList<QAction*>& items) {
+    QString used;
+    for (QAction* item : items) {
+        item->setText(MenuTextWithMnemonic(item->text()));
+        const qsizetype at = item->text().indexOf('&');
+        if (at >= 0 && at + 1 < item->text().size()) used += item->text()[at + 1].toLower();
+    }
+    for (QAction* item : items) {
+        if (item->isSeparator() || item->text().contains('&')) continue;
+        QString text = item->text();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i].toLower();
+            if (!c.isLetterOrNumber() || used.contains(c)) continue;
+            used += c;
+            text.insert(i, '&');
+            item->setText(text);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 QString MenuTextWithMnemonic(const QString& text) {
@@ -95,12 +118,9 @@ void ApplyMainAccess(THoofdForm& form) {
     }
 
     // Menu bar items and the items of their menus.
-    for (QAction* top : form.menuBar()->actions()) {
-        top->setText(MenuTextWithMnemonic(top->text()));
-        if (QMenu* menu = top->menu())
-            for (QAction* item : menu->actions())
-                if (!item->isSeparator()) item->setText(MenuTextWithMnemonic(item->text()));
-    }
+    AddMnemonics(form.menuBar()->actions());
+    for (QAction* top : form.menuBar()->actions())
+        if (QMenu* menu = top->menu()) AddMnemonics(menu->actions());
 
     auto* toolBar = form.findChild<QToolBar*>("ToolBar1");
     if (!toolBar) return;

@@ -1,6 +1,7 @@
 #include "monitor/ProcessPicture.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
@@ -13,6 +14,7 @@
 #include "monitor/AviClip.h"
 #include "monitor/PictureDecode.h"
 #include "monitor/PictureWidgets.h"
+#include "resources/picture/ProcessDrawing.h"
 
 using namespace picture;
 
@@ -85,7 +87,11 @@ void ProcessPicture::buildDrawing() {
     image->setObjectName("Image2");
     image->setGeometry(kImageArea.x, kImageArea.y, kImageArea.w, kImageArea.h);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image->setPixmap(QPixmap(":/picture/Skid.bmp"));
+    // Drawn larger (a desktop scale factor or a chosen size), the drawing is rendered anew
+    // at that size rather than the bitmap enlarged.
+    const qreal scale = qApp->devicePixelRatio();
+    image->setPixmap(scale > 1 ? QPixmap::fromImage(art::DrawSkid(scale))
+                               : QPixmap(":/picture/Skid.bmp"));
 }
 
 void ProcessPicture::buildLabels() {

@@ -19,6 +19,7 @@
 
 #include "app/Station.h"
 #include "config/Accessible.h"
+#include "config/DisplaySize.h"
 #include "info/Info.h"
 #include "info/InfoRes.h"
 #include "monitor/Hoofd.h"
@@ -26,6 +27,7 @@
 #include "monitor/PictureDecode.h"
 #include "monitor/ProcessPicture.h"
 #include "monitor/Tabel.h"
+#include "monitor/ViewMenu.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
 #include "settings/Instellingen.h"
@@ -515,6 +517,26 @@ TEST_F(AccessibilityTest, EveryMenuItemHasItsOwnMnemonic) {
     EXPECT_EQ(f.Online1->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(f.Offline1->shortcut(), QKeySequence("Ctrl+D"));
     EXPECT_EQ(f.Instellingen1->shortcut(), QKeySequence("Ctrl+,"));
+}
+
+TEST_F(AccessibilityTest, ViewSizeIsStoredAndShownChecked) {
+    config::StoreDisplaySize(150);
+    THoofdForm& f = *make().HoofdForm;
+    auto* size150 = f.findChild<QAction*>("Size150");
+    auto* size200 = f.findChild<QAction*>("Size200");
+    ASSERT_NE(size150, nullptr);
+    ASSERT_NE(size200, nullptr);
+    EXPECT_TRUE(size150->isChecked());
+    testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
+    size200->trigger();
+    EXPECT_EQ(config::StoredDisplaySize(), 200);
+    EXPECT_TRUE(size200->isChecked());
+    EXPECT_FALSE(size150->isChecked());
+    EXPECT_EQ(testenv::TakeShownMessages(), QStringList{SizeChosenText(200)});
+    // "View" stands before "About".
+    QStringList menus;
+    for (QAction* a : f.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus.indexOf("&View") + 1, menus.indexOf("&About"));
 }
 
 TEST_F(AccessibilityTest, ShortcutsRunTheCommands) {

@@ -8,6 +8,7 @@
 #include "monitor/PictureWidgets.h"
 #include "monitor/ProcessPicture.h"
 #include "resources/picture/PictureLayout.h"
+#include "resources/picture/ProcessDrawing.h"
 
 namespace {
 
@@ -116,6 +117,27 @@ TEST(PictureLayout, ElementsSitOnTheirPartsOfTheDrawing) {
     EXPECT_TRUE(Ink(art, agitator.centerX(), 209)) << "agitator on the lid";
     EXPECT_TRUE(Ink(art, cooler.centerX(), cooler.y - 2)) << "outlet into the cooler";
     EXPECT_TRUE(Ink(art, cooler.centerX(), cooler.bottom() + 1)) << "outlet out of the cooler";
+}
+
+// Drawn larger, the drawing is rendered anew at that size: the same picture, with more
+// pixels, not the bitmap enlarged.
+TEST(PictureLayout, DrawingRenderedAtTwiceTheSizeIsTheSameDrawing) {
+    const QImage plain = art::DrawSkid();
+    const QImage big = art::DrawSkid(2);
+    EXPECT_EQ(big.size(), QSize(2 * picture::kBitmapWidth, 2 * picture::kBitmapHeight));
+    EXPECT_EQ(big.devicePixelRatio(), 2.0);
+    const QImage back = big.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int differing = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QColor a = plain.pixelColor(x, y), b = back.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                    std::abs(a.blue() - b.blue()) >
+                120)
+                ++differing;
+        }
+    // Edges of thin lines differ after the round trip; the picture itself does not.
+    EXPECT_LT(differing, plain.width() * plain.height() / 50);
 }
 
 }  // namespace
