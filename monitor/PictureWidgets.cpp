@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "config/Fonts.h"
 #include "resources/picture/PictureLayout.h"
@@ -222,13 +223,23 @@ QString PictureText::accessibleValue() const {
 PictureValueLabel::PictureValueLabel(const QString& name, const char* unit, int rightEdge, int top,
                                      QWidget* parent)
     : PictureText(name, unit, parent), rightEdge_(rightEdge) {
-    setFont(config::PixelFont("MS Sans Serif", 11, true));
+    baseFont_ = config::PixelFont("MS Sans Serif", 11, true);
+    setFont(baseFont_);
     setAlignment(Qt::AlignRight | Qt::AlignTop);
     move(rightEdge, top);
 }
 
+int FittingStretch(int needed, int available) {
+    if (needed <= available || needed <= 0) return 100;
+    return std::max(50, 100 * std::max(available, 0) / needed);
+}
+
 void PictureValueLabel::setValueText(const QString& text) {
     setShownText(text);
+    QFont font = baseFont_;
+    const int room = rightEdge_ - leftLimit_ - 1;
+    font.setStretch(FittingStretch(QFontMetrics(baseFont_).horizontalAdvance(text), room));
+    if (font != this->font()) setFont(font);
     const int w = fontMetrics().horizontalAdvance(text) + 1;
     setGeometry(rightEdge_ - w, y(), w, fontMetrics().height());
 }

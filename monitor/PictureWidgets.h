@@ -122,9 +122,18 @@ class PictureValueLabel : public PictureText {
     PictureValueLabel(const QString& name, const char* unit, int rightEdge, int top,
                       QWidget* parent);
     void setValueText(const QString& text);
+    // The text never reaches left of this x (the end of the caption before it on its
+    // line): a text too long for the room is set narrower instead.
+    void setLeftLimit(int x) { leftLimit_ = x; }
 
   private:
     int rightEdge_;
+    int leftLimit_ = 0;
+    QFont baseFont_;
 };
+
+// The stretch (percent) that makes a text `needed` pixels wide fit `available` pixels;
+// 100 when it fits, never below 50.
+int FittingStretch(int needed, int available);
 
 }  // namespace picture

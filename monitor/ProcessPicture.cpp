@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <algorithm>
+#include <vector>
 
 #include "config/Fonts.h"
 #include "config/Palette.h"
@@ -55,8 +56,7 @@ QColor ButtonFace() {
 // width instead.
 QFont StatusFont(const QString& text, int width) {
     QFont font = Font(true, 16);
-    const int needed = QFontMetrics(font).horizontalAdvance(text);
-    if (needed > width) font.setStretch(std::max(50, 100 * width / needed));
+    font.setStretch(FittingStretch(QFontMetrics(font).horizontalAdvance(text), width));
     return font;
 }
 
@@ -95,8 +95,9 @@ void ProcessPicture::buildDrawing() {
 }
 
 void ProcessPicture::buildLabels() {
+    std::vector<QRect> captions;
     for (const CaptionSpec& c : kCaptions)
-        Caption(this, c.text, c.left, c.top, c.bold, c.pixelSize);
+        captions.push_back(Caption(this, c.text, c.left, c.top, c.bold, c.pixelSize)->geometry());
 
     for (int i = 0; i < kValueLabelCount; ++i) {
         const ValueLabelSpec& entry = kValueLabels[i];
@@ -111,6 +112,17 @@ void ProcessPicture::buildLabels() {
             if (entry.hintOnUnit) unit->setToolTip(QString::fromUtf8(entry.hint));
         }
         values_[i] = label;
+        captions.push_back(unit->geometry());
+    }
+    // A value grows to the left up to the caption before it on its line, not over it.
+    for (int i = 0; i < kValueLabelCount; ++i) {
+        const int right = kValueLabels[i].left + kValueRightEdge;
+        int limit = 0;
+        for (const QRect& c : captions)
+            if (std::abs(c.top() - kValueLabels[i].top) <= 3 && c.left() < right - 1 &&
+                c.right() < right)
+                limit = std::max(limit, c.right() + 3);
+        values_[i]->setLeftLimit(limit);
     }
 
     for (int i = 1; i < kIndicatorCount; ++i) {

@@ -40,8 +40,9 @@ QRect TextInk(const QLabel* label) {
 
 // The picture with the widest texts each element can plausibly show.
 void DriveWide(ProcessPicture& pic) {
-    int32_t r100[22] = {1000, -105, 999,  105,  1000, 1000, -1500, -1500, 9999,
-                        1000, 1000, 1000, 9999, 9999, 1000, 1000,  1000,  1000};
+    // The dosing counters run to -70000 and 100000 mL, wider than the room after "Flow:".
+    int32_t r100[22] = {1000, -105, 999,  105,    1000,   1000, -1500, -1500, 9999,
+                        1000, 1000, 1000, -70000, 100000, 1000, 1000,  1000,  1000};
     pic.updateValues(r100);
     pic.updateStatus("0010000000000000000000");  // "Dosing pumps runs manual", the longest
 }
