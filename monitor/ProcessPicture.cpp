@@ -25,12 +25,23 @@ QFont Font(bool bold = false, int pixels = 11) {
     return config::PixelFont("MS Sans Serif", pixels, bold);
 }
 
+constexpr int kRightMargin = 4;
+
 QLabel* Caption(QWidget* parent, const QString& text, int left, int top, bool bold,
                 int pixels = 11) {
     auto* label = new QLabel(text, parent);
     label->setFont(Font(bold, pixels));
     label->move(left, top);
     label->adjustSize();
+    // A caption that would reach the panel's right edge ("H2O2 temp. storage tank rise to
+    // fast") is set narrower and keeps a margin.
+    const int room = kPanelWidth - kRightMargin - left;
+    if (label->width() > room) {
+        QFont narrow = label->font();
+        narrow.setStretch(FittingStretch(label->width(), room));
+        label->setFont(narrow);
+        label->adjustSize();
+    }
     return label;
 }
 

@@ -68,6 +68,7 @@ TEST(PictureLayout, TextsStayClearOfLinesAndOfEachOther) {
         const auto& [text, r] = texts[i];
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(QRect(0, 0, picture::kPanelWidth, picture::kPanelHeight).contains(r));
+        EXPECT_LT(r.right(), picture::kPanelWidth - 3) << "touches the window's edge";
         int ink = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) ink += Ink(art, x, y);
