@@ -87,9 +87,9 @@ QString BarName(Bar which) {
 }
 
 QString ValueLabelName(int index) {
-    const ValueLabelSpec& spec = kValueLabels[size_t(index)];
-    if (!spec.hint) return "Redox untreated";
-    return QString::fromUtf8(spec.hint).simplified();
+    const ValueLabelSpec& entry = kValueLabels[size_t(index)];
+    if (!entry.hint) return "Redox untreated";
+    return QString::fromUtf8(entry.hint).simplified();
 }
 
 QString IndicatorName(int indicator) {
