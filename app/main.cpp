@@ -3,9 +3,12 @@
 
 #include "app/PictureGrab.h"
 #include "app/Station.h"
+#include "config/DisplaySize.h"
 #include "monitor/Hoofd.h"
 
 int main(int argc, char* argv[]) {
+    // The size the operator chose, on top of the desktop's scale factor.
+    config::ApplyStoredDisplaySize();
     QApplication app(argc, argv);
     InitApplication();
     ArmPictureGrab();

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "config/Accessible.h"
 #include "config/Fonts.h"
 #include "info/JpegImage.h"
 #include "resources/about/AboutPicture.h"
@@ -26,6 +27,7 @@ constexpr int kVersionPixels = 27;  // Tahoma 20 pt
 TInfoForm::TInfoForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
+    a11y::InstallFactory();
     setObjectName("InfoForm");
     setWindowTitle("Info");
     setFixedSize(kClientWidth, kClientHeight);

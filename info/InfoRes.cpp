@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QStyledItemDelegate>
 
+#include "config/Accessible.h"
 #include "config/Fonts.h"
 #include "config/Palette.h"
 #include "info/ResourceList.h"
@@ -33,6 +34,7 @@ class FixedRowDelegate : public QStyledItemDelegate {
 }  // namespace
 
 TInfoResForm::TInfoResForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    a11y::InstallFactory();
     setObjectName("InfoResForm");
     setWindowTitle("InfoResForm");
     setFont(config::PixelFont("Tahoma", 11));
@@ -49,6 +51,7 @@ TInfoResForm::TInfoResForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     ListBoxInfo = new QListWidget(this);
     ListBoxInfo->setGeometry(8, 48, 641, 473);
+    ListBoxInfo->setAccessibleName("PLC resourses");
     ListBoxInfo->setFont(config::PixelFont("MS Sans Serif", 13, true));
     ListBoxInfo->setSortingEnabled(false);
     ListBoxInfo->setUniformItemSizes(true);

@@ -14,9 +14,11 @@
 #include "config/DataDir.h"
 #include "config/RegistryIni.h"
 #include "monitor/AutoReconnect.h"
+#include "monitor/MainAccess.h"
 #include "monitor/ProcessPicture.h"
 #include "monitor/Tabel.h"
 #include "monitor/ToolbarIcons.h"
+#include "monitor/ViewMenu.h"
 #include "plc/ChannelSetup.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
@@ -43,6 +45,8 @@ THoofdForm::THoofdForm(QWidget* parent) : QMainWindow(parent) {
     buildToolBar();
     buildStatusBar();
     Panel1 = new ProcessPicture(this);
+    AddViewMenu(*this);
+    ApplyMainAccess(*this);
     setCentralWidget(Panel1);
     move(0, 0);
     resize(617, 596 + menuBar()->sizeHint().height());

@@ -1,18 +1,21 @@
 #include "monitor/ProcessPicture.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
 #include <algorithm>
+#include <vector>
 
 #include "config/Fonts.h"
 #include "config/Palette.h"
 #include "monitor/AviClip.h"
 #include "monitor/PictureDecode.h"
 #include "monitor/PictureWidgets.h"
+#include "resources/picture/ProcessDrawing.h"
 
 using namespace picture;
 
@@ -22,12 +25,23 @@ QFont Font(bool bold = false, int pixels = 11) {
     return config::PixelFont("MS Sans Serif", pixels, bold);
 }
 
+constexpr int kRightMargin = 4;
+
 QLabel* Caption(QWidget* parent, const QString& text, int left, int top, bool bold,
                 int pixels = 11) {
     auto* label = new QLabel(text, parent);
     label->setFont(Font(bold, pixels));
     label->move(left, top);
     label->adjustSize();
+    // A caption that would reach the panel's right edge ("H2O2 temp. storage tank rise to
+    // fast") is set narrower and keeps a margin.
+    const int room = kPanelWidth - kRightMargin - left;
+    if (label->width() > room) {
+        QFont narrow = label->font();
+        narrow.setStretch(FittingStretch(label->width(), room));
+        label->setFont(narrow);
+        label->adjustSize();
+    }
     return label;
 }
 
@@ -53,8 +67,7 @@ QColor ButtonFace() {
 // width instead.
 QFont StatusFont(const QString& text, int width) {
     QFont font = Font(true, 16);
-    const int needed = QFontMetrics(font).horizontalAdvance(text);
-    if (needed > width) font.setStretch(std::max(50, 100 * width / needed));
+    font.setStretch(FittingStretch(QFontMetrics(font).horizontalAdvance(text), width));
     return font;
 }
 
@@ -85,17 +98,23 @@ void ProcessPicture::buildDrawing() {
     image->setObjectName("Image2");
     image->setGeometry(kImageArea.x, kImageArea.y, kImageArea.w, kImageArea.h);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image->setPixmap(QPixmap(":/picture/Skid.bmp"));
+    // Drawn larger (a desktop scale factor or a chosen size), the drawing is rendered anew
+    // at that size rather than the bitmap enlarged.
+    const qreal scale = qApp->devicePixelRatio();
+    image->setPixmap(scale > 1 ? QPixmap::fromImage(art::DrawSkid(scale))
+                               : QPixmap(":/picture/Skid.bmp"));
 }
 
 void ProcessPicture::buildLabels() {
+    std::vector<QRect> captions;
     for (const CaptionSpec& c : kCaptions)
-        Caption(this, c.text, c.left, c.top, c.bold, c.pixelSize);
+        captions.push_back(Caption(this, c.text, c.left, c.top, c.bold, c.pixelSize)->geometry());
 
     for (int i = 0; i < kValueLabelCount; ++i) {
         const ValueLabelSpec& entry = kValueLabels[i];
-        auto* label =
-            new PictureValueLabel(entry.name, entry.left + kValueRightEdge, entry.top, this);
+        auto* label = new PictureValueLabel(entry.name, entry.unit, entry.left + kValueRightEdge,
+                                            entry.top, this);
+        label->setAccessibleName(ValueLabelName(i));
         QLabel* unit =
             Caption(this, QString::fromUtf8(entry.unit), entry.unitLeft, entry.top, true);
         unit->setObjectName(QString(entry.name) + "Unit");
@@ -104,6 +123,17 @@ void ProcessPicture::buildLabels() {
             if (entry.hintOnUnit) unit->setToolTip(QString::fromUtf8(entry.hint));
         }
         values_[i] = label;
+        captions.push_back(unit->geometry());
+    }
+    // A value grows to the left up to the caption before it on its line, not over it.
+    for (int i = 0; i < kValueLabelCount; ++i) {
+        const int right = kValueLabels[i].left + kValueRightEdge;
+        int limit = 0;
+        for (const QRect& c : captions)
+            if (std::abs(c.top() - kValueLabels[i].top) <= 3 && c.left() < right - 1 &&
+                c.right() < right)
+                limit = std::max(limit, c.right() + 3);
+        values_[i]->setLeftLimit(limit);
     }
 
     for (int i = 1; i < kIndicatorCount; ++i) {
@@ -111,8 +141,8 @@ void ProcessPicture::buildLabels() {
         Caption(this, entry.caption, entry.left + kIndicatorCaptionGap, entry.top, false);
     }
 
-    status_ = new QLabel(this);
-    status_->setObjectName("Label2Status");
+    status_ = new PictureText("Label2Status", nullptr, this);
+    status_->setAccessibleName("Status skid");
     status_->setFont(Font(true, 16));
     QPalette pal = status_->palette();
     pal.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
@@ -124,6 +154,7 @@ void ProcessPicture::buildBars() {
     for (int b = 0; b < kBarCount; ++b) {
         auto* bar = new QProgressBar(this);
         bar->setObjectName(kBars[b].name);
+        bar->setAccessibleName(BarName(Bar(b)));
         const Rect& r = kBars[b].rect;
         bar->setGeometry(r.x, r.y, r.w, r.h);
         bar->setOrientation(Qt::Vertical);
@@ -138,7 +169,7 @@ void ProcessPicture::buildBars() {
 
 void ProcessPicture::buildAnimations() {
     for (int a = 0; a < kAnimCount; ++a) {
-        auto* anim = new PictureAnimation(kAnims[a].name, this);
+        auto* anim = new PictureAnimation(kAnims[a].name, Anim(a), this);
         const Rect& r = kAnims[a].rect;
         anim->setGeometry(r.x, r.y, r.w, r.h);
         anims_[a] = anim;
@@ -150,6 +181,8 @@ void ProcessPicture::buildPanels() {
         auto* panel = new PicturePanel(kEquipment[e].name, this);
         const Rect& r = kEquipment[e].rect;
         panel->setGeometry(r.x, r.y, r.w, r.h);
+        panel->describe(EquipmentName(Equipment(e)),
+                        [e](const QColor& c) { return EquipmentState(Equipment(e), c); });
         equipment_[e] = panel;
     }
     equipment_[kCooler]->setCaption("Cooler", Qt::black);
@@ -157,18 +190,21 @@ void ProcessPicture::buildPanels() {
         auto* panel = new PicturePanel(kLevelSwitches[s].name, this);
         const Rect& r = kLevelSwitches[s].rect;
         panel->setGeometry(r.x, r.y, r.w, r.h);
+        panel->describe(LevelSwitchName(LevelSwitch(s)), LevelSwitchState);
         levelSwitches_[s] = panel;
     }
     for (int i = 0; i < kIndicatorCount; ++i) {
         auto* panel = new PicturePanel(kIndicators[i].name, this);
         panel->setGeometry(kIndicators[i].left, kIndicators[i].top, kIndicatorWidth,
                            kIndicatorHeight);
+        panel->describe(IndicatorName(i), [i](const QColor& c) { return IndicatorState(i, c); });
         indicators_[i] = panel;
     }
     PicturePanel* alarm = indicators_[0];
     alarm->setGeometry(kAlarmLight.x, kAlarmLight.y, kAlarmLight.w, kAlarmLight.h);
     alarm->setCaption("ALARM", QColor(0xFF, 0xFF, 0x00));
     alarm->setCursor(Qt::PointingHandCursor);
+    alarm->makePushButton("Hold to reset the alarms");
     connect(alarm, &PicturePanel::pressed, this, &ProcessPicture::alarmPressed);
     connect(alarm, &PicturePanel::released, this, &ProcessPicture::alarmReleased);
 }
@@ -179,7 +215,7 @@ void ProcessPicture::showDesignLook() {
     for (PicturePanel* panel : equipment_) panel->setColor(kGray);
     for (PicturePanel* panel : levelSwitches_) panel->setColor(ButtonFace());
     for (PicturePanel* panel : indicators_) panel->setColor(kSilver);
-    status_->setText(kStatusDesignText);
+    status_->setShownText(kStatusDesignText);
 }
 
 QWidget* ProcessPicture::alarmLight() const {
@@ -255,7 +291,7 @@ void ProcessPicture::updateStatus(const char* f100) {
     const StatusLook look = DecodeStatus(f100);
     if (look.text) {
         status_->setFont(StatusFont(*look.text, kStatusLabel.w));
-        status_->setText(*look.text);
+        status_->setShownText(*look.text);
     }
     for (int i = 0; i < kIndicatorCount; ++i) indicators_[i]->setColor(look.indicators[i]);
 }
@@ -294,7 +330,7 @@ void ProcessPicture::showHighHighOffline() {
 }
 
 void ProcessPicture::showStatusOffline() {
-    status_->clear();
+    status_->setShownText(QString());
     for (PicturePanel* panel : indicators_) panel->setColor(kSilver);
 }
 
@@ -309,9 +345,9 @@ void ProcessPicture::showOfflineLook() {
 
 void ProcessPicture::showPlcStopped() {
     status_->setFont(StatusFont(kPlcStoppedText, kStatusLabel.w));
-    status_->setText(kPlcStoppedText);
+    status_->setShownText(kPlcStoppedText);
 }
 
 void ProcessPicture::clearPlcStopped() {
-    status_->clear();
+    status_->setShownText(QString());
 }

@@ -15,6 +15,7 @@ class QProgressBar;
 namespace picture {
 class PictureAnimation;
 class PicturePanel;
+class PictureText;
 class PictureValueLabel;
 }  // namespace picture
 
@@ -80,5 +81,5 @@ class ProcessPicture : public QWidget {
     std::array<picture::PicturePanel*, picture::kEquipmentCount> equipment_{};
     std::array<picture::PicturePanel*, picture::kLevelSwitchCount> levelSwitches_{};
     std::array<picture::PicturePanel*, picture::kIndicatorCount> indicators_{};
-    QLabel* status_ = nullptr;
+    picture::PictureText* status_ = nullptr;
 };

@@ -24,6 +24,8 @@ SpinBox* AddRow(QWidget* page, const settings::ChartScale& scale, int blockX, in
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* box = new SpinBox(minimum, maximum, scale.step, scale.maxChars, page);
     box->setToolTip(scale.hint);
+    box->setAccessibleName(
+        QString("%1 axis %2").arg(scale.label, blockX == kLeftBlockX ? "maximum" : "minimum"));
     box->setGeometry(blockX + 106, y, 72, 21);
     settings::Caption(page, scale.unit, blockX + 184, y + 3, 70);
     return box;

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "config/Accessible.h"
 #include "plc/Connect.h"
 #include "settings/ChartScales.h"
 #include "settings/PageStyle.h"
@@ -18,6 +19,7 @@
 #include "settings/SpinBox.h"
 
 TInstelForm::TInstelForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    a11y::InstallFactory();
     setObjectName("InstelForm");
     setWindowTitle("Settings ");
     resize(657, 492);

@@ -50,6 +50,16 @@ constexpr GroupHeading kGroupHeadings[] = {
     {"SEWAGE SENSOR", 6, 1, 1}, {"DATA", 6, 2, 2},
 };
 
+// The name a screen reader gives a setting's editor: its caption behind the heading of
+// its group, so the two "Temp. hysteresis" and "Delay switching" boxes can be told apart.
+QString EditorName(const settings::Setting& s) {
+    for (const GroupHeading& g : kGroupHeadings)
+        if (g.row <= s.row && s.row - g.row <= 1 && s.column >= g.firstColumn &&
+            s.column <= g.lastColumn)
+            return QString("%1: %2").arg(g.text, s.caption);
+    return s.caption;
+}
+
 }  // namespace
 
 void TInstelForm::buildProcessPage() {
@@ -84,6 +94,7 @@ void TInstelForm::buildProcessPage() {
             editor = box;
         }
         editor->setObjectName(name);
+        editor->setAccessibleName(EditorName(s));
         editor->setGeometry(x, EditorY(s.row), kEditorWidth, kEditorHeight);
     }
 
@@ -95,6 +106,16 @@ void TInstelForm::buildProcessPage() {
     BtnWrite = new QPushButton("Write ---> PLC", page);
     BtnWrite->setObjectName("BtnWrite");
     BtnWrite->setGeometry(ColumnX(5), EditorY(6) - 2, 112, 25);
+    // Tab goes through the page as it reads, then to the two buttons.
+    QWidget* previous = nullptr;
+    for (int i : settings::ReadingOrder()) {
+        QWidget* editor = i == settings::kSampleTimeIndex ? static_cast<QWidget*>(E214)
+                                                          : settingBoxes_[size_t(i)];
+        if (previous) QWidget::setTabOrder(previous, editor);
+        previous = editor;
+    }
+    QWidget::setTabOrder(previous, BtnLezen);
+    QWidget::setTabOrder(BtnLezen, BtnWrite);
     connect(BtnLezen, &QPushButton::clicked, this, &TInstelForm::BtnLezenClick);
     connect(BtnWrite, &QPushButton::clicked, this, &TInstelForm::BtnWriteClick);
 }

@@ -1,5 +1,8 @@
 #include "settings/SettingsBlock.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "plc/Link.h"
 
 namespace settings {
@@ -30,6 +33,18 @@ const std::array<Setting, kCount>& Settings() {
         {"Max.  range", "m3/h", 0, 10001, 1000, "0-10000 (m3/h)", 6, 1},
     }};
     return table;
+}
+
+std::array<int, kCount> ReadingOrder() {
+    std::array<int, kCount> order{};
+    std::iota(order.begin(), order.end(), 0);
+    const auto& table = Settings();
+    std::stable_sort(order.begin(), order.end(), [&table](int a, int b) {
+        const Setting& x = table[static_cast<size_t>(a)];
+        const Setting& y = table[static_cast<size_t>(b)];
+        return x.row != y.row ? x.row < y.row : x.column < y.column;
+    });
+    return order;
 }
 
 std::optional<QTime> DecodeSampleTime(int32_t value) {

@@ -33,6 +33,9 @@ struct Setting {
 // Element i describes R(200 + i). The sample time's range and form value are minutes
 // of the day (00:00..23:59, 23:07).
 const std::array<Setting, kCount>& Settings();
+// The settings in the order the page reads, row by row and left to right: the order Tab
+// takes through their editors.
+std::array<int, kCount> ReadingOrder();
 
 // R214 as a time of day: the value is taken unsigned, so a negative one fails like any
 // hour from 24 or minute from 60.

@@ -1,5 +1,7 @@
 #include "settings/SpinBox.h"
 
+#include <limits>
+
 #include <QLineEdit>
 
 #include "settings/SpinRules.h"
@@ -73,4 +75,12 @@ void SpinBox::focusOutEvent(QFocusEvent* event) {
     QAbstractSpinBox::focusOutEvent(event);
     const QString fixed = spin::FixUp(boxText(), minimum_, maximum_);
     if (fixed != boxText()) setBoxText(fixed);
+}
+
+int32_t SpinBox::lowest() const {
+    return minimum_ == maximum_ ? std::numeric_limits<int32_t>::min() : minimum_;
+}
+
+int32_t SpinBox::highest() const {
+    return minimum_ == maximum_ ? std::numeric_limits<int32_t>::max() : maximum_;
 }

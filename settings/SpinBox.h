@@ -8,6 +8,11 @@
 
 class SpinBox : public QAbstractSpinBox {
     Q_OBJECT
+    // Read by assistive technology as the box's value and range.
+    Q_PROPERTY(int value READ value WRITE setValue)
+    Q_PROPERTY(int minimum READ lowest)
+    Q_PROPERTY(int maximum READ highest)
+    Q_PROPERTY(int singleStep READ singleStep)
   public:
     SpinBox(int32_t minimum, int32_t maximum, int32_t step, int maxChars,
             QWidget* parent = nullptr);
@@ -16,6 +21,10 @@ class SpinBox : public QAbstractSpinBox {
     int32_t maximum() const { return maximum_; }
     int32_t singleStep() const { return step_; }
     int maxChars() const { return maxChars_; }
+    // The values the box can take: its range, or any whole number when its minimum
+    // equals its maximum.
+    int32_t lowest() const;
+    int32_t highest() const;
 
     // The system sets a value: brought into the range first.
     void setValue(int64_t value);

@@ -1,26 +1,57 @@
 #include "simulation/ClickPanel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "config/Palette.h"
+#include "simulation/SimText.h"
+
+namespace {
+constexpr const char* kToggleAction = "Toggle";
+}
 
 ClickPanel::ClickPanel(const QString& caption, const QString& hint, QWidget* parent)
     : QLabel(caption, parent) {
+    a11y::InstallFactory();
+    setAccessibleName(caption.trimmed());
     setToolTip(hint);
     setAlignment(Qt::AlignCenter);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setAutoFillBackground(true);
+    // Tab reaches it; a click does not take the focus, so the mouse sees no change.
+    setFocusPolicy(Qt::TabFocus);
     // Until the first read the panel has the colour of a plain button.
     setColour(palette().color(QPalette::Button));
 }
 
 void ClickPanel::setColour(const QColor& colour) {
+    const QString before = accessibleValue();
     config::FillBackground(this, colour);
+    const QString after = accessibleValue();
+    if (after != before) a11y::NotifyValueChanged(this, after, true);
 }
 
 QColor ClickPanel::colour() const {
     return palette().color(QPalette::Window);
+}
+
+QString ClickPanel::accessibleValue() const {
+    return sim::PanelStateText(colour());
+}
+
+void ClickPanel::addAccessibleState(QAccessible::State& state) const {
+    state.checkable = true;
+    state.checked = colour() == sim::kFlagSetColour;
+}
+
+QStringList ClickPanel::accessibleActions() const {
+    return {kToggleAction};
+}
+
+void ClickPanel::doAccessibleAction(const QString& name) {
+    if (name == kToggleAction) emit clicked();
 }
 
 void ClickPanel::mousePressEvent(QMouseEvent* event) {
@@ -34,4 +65,27 @@ void ClickPanel::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     QLabel::mouseReleaseEvent(event);
     if (click) emit clicked();
+}
+
+// Space clicks as a button does: on its release, once however long it was held.
+void ClickPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space) return QLabel::keyPressEvent(event);
+    event->accept();
+    if (!event->isAutoRepeat()) spaceDown_ = true;
+}
+
+void ClickPanel::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space) return QLabel::keyReleaseEvent(event);
+    event->accept();
+    if (event->isAutoRepeat() || !spaceDown_) return;
+    spaceDown_ = false;
+    emit clicked();
+}
+
+void ClickPanel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    p.drawRect(rect().adjusted(2, 2, -3, -3));
 }

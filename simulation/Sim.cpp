@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "config/Accessible.h"
 #include "config/Fonts.h"
 #include "config/Palette.h"
 #include "plc/Connect.h"
@@ -106,6 +107,7 @@ QFrame* AddArea(QWidget* parent, int x, int y, int width, int height) {
 }  // namespace
 
 TSimForm::TSimForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    a11y::InstallFactory();
     setObjectName("SimForm");
     setWindowTitle("Simulatie SKID");
     setFont(config::PixelFont("Tahoma", 11));
@@ -198,6 +200,9 @@ void TSimForm::buildBottomBand(QWidget* band) {
                   kFATempStart, kTempTick, kTempBandStart, kTempBandEnd);
 
     Chart1 = new TemperatureChart(band);
+    // A fixed picture: Tab passes it by.
+    Chart1->setFocusPolicy(Qt::NoFocus);
+    Chart1->setAccessibleName("Temperature tanks");
     Chart1->setGeometry(kStripWidth, 0, kClientWidth - kStripWidth, kBottomBandHeight);
 }
 
@@ -221,6 +226,7 @@ SelectionSlider* TSimForm::addSlider(QWidget* area, QLabel*& label, int x, int y
     slider->setPageStep(kPageStep);
     slider->setSelection(selStart, selEnd);
     slider->setToolTip(QString("R%1").arg(registerAddress));
+    slider->setAccessibleName(sim::SliderName(registerAddress));
     return slider;
 }
 

@@ -37,5 +37,10 @@ const char* ToggledFlag(char current);
 QColor PanelColour(char flag);
 inline const QColor kFlagSetColour{0x00, 0xFF, 0x00};
 inline const QColor kFlagClearColour{0xC0, 0xDC, 0xC0};
+// What a slider sets, by its register, as its label says it ("Water tank level").
+QString SliderName(int registerAddress);
+
+// A panel's flag in words, by its colour: "on", "off", or "unknown" before the first read.
+QString PanelStateText(const QColor& colour);
 
 }  // namespace sim

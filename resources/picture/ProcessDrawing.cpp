@@ -275,8 +275,10 @@ void DrawSewageLine(Drawer& d) {
 
 }  // namespace
 
-QImage DrawSkid() {
-    QImage image(picture::kBitmapWidth, picture::kBitmapHeight, QImage::Format_RGB32);
+QImage DrawSkid(qreal scale) {
+    QImage image(qRound(picture::kBitmapWidth * scale), qRound(picture::kBitmapHeight * scale),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(QColor(QRgb(picture::kPanelColor)));
     Drawer d(image);
     DrawWaterSystem(d);

@@ -8,6 +8,7 @@
 #include "monitor/PictureWidgets.h"
 #include "monitor/ProcessPicture.h"
 #include "resources/picture/PictureLayout.h"
+#include "resources/picture/ProcessDrawing.h"
 
 namespace {
 
@@ -39,8 +40,9 @@ QRect TextInk(const QLabel* label) {
 
 // The picture with the widest texts each element can plausibly show.
 void DriveWide(ProcessPicture& pic) {
-    int32_t r100[22] = {1000, -105, 999,  105,  1000, 1000, -1500, -1500, 9999,
-                        1000, 1000, 1000, 9999, 9999, 1000, 1000,  1000,  1000};
+    // The dosing counters run to -70000 and 100000 mL, wider than the room after "Flow:".
+    int32_t r100[22] = {1000, -105, 999,  105,    1000,   1000, -1500, -1500, 9999,
+                        1000, 1000, 1000, -70000, 100000, 1000, 1000,  1000,  1000};
     pic.updateValues(r100);
     pic.updateStatus("0010000000000000000000");  // "Dosing pumps runs manual", the longest
 }
@@ -66,6 +68,7 @@ TEST(PictureLayout, TextsStayClearOfLinesAndOfEachOther) {
         const auto& [text, r] = texts[i];
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(QRect(0, 0, picture::kPanelWidth, picture::kPanelHeight).contains(r));
+        EXPECT_LT(r.right(), picture::kPanelWidth - 3) << "touches the window's edge";
         int ink = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) ink += Ink(art, x, y);
@@ -116,6 +119,27 @@ TEST(PictureLayout, ElementsSitOnTheirPartsOfTheDrawing) {
     EXPECT_TRUE(Ink(art, agitator.centerX(), 209)) << "agitator on the lid";
     EXPECT_TRUE(Ink(art, cooler.centerX(), cooler.y - 2)) << "outlet into the cooler";
     EXPECT_TRUE(Ink(art, cooler.centerX(), cooler.bottom() + 1)) << "outlet out of the cooler";
+}
+
+// Drawn larger, the drawing is rendered anew at that size: the same picture, with more
+// pixels, not the bitmap enlarged.
+TEST(PictureLayout, DrawingRenderedAtTwiceTheSizeIsTheSameDrawing) {
+    const QImage plain = art::DrawSkid();
+    const QImage big = art::DrawSkid(2);
+    EXPECT_EQ(big.size(), QSize(2 * picture::kBitmapWidth, 2 * picture::kBitmapHeight));
+    EXPECT_EQ(big.devicePixelRatio(), 2.0);
+    const QImage back = big.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int differing = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QColor a = plain.pixelColor(x, y), b = back.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                    std::abs(a.blue() - b.blue()) >
+                120)
+                ++differing;
+        }
+    // Edges of thin lines differ after the round trip; the picture itself does not.
+    EXPECT_LT(differing, plain.width() * plain.height() / 50);
 }
 
 }  // namespace

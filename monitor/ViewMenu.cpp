@@ -1,0 +1,39 @@
+#include "monitor/ViewMenu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "config/DisplaySize.h"
+#include "monitor/Hoofd.h"
+
+QString SizeChosenText(int percent) {
+    return QString("The station is drawn at %1 % from its next start.").arg(percent);
+}
+
+void AddViewMenu(THoofdForm& form) {
+    auto* view = new QMenu("&View", &form);
+    view->setObjectName("View1");
+    QMenu* size = view->addMenu("&Size");
+    size->setObjectName("Size1");
+    auto* group = new QActionGroup(size);
+    const int stored = config::StoredDisplaySize();
+    const char* texts[] = {"&100 %", "12&5 %", "15&0 %", "&200 %"};
+    for (size_t i = 0; i < config::kDisplaySizes.size(); ++i) {
+        const int percent = config::kDisplaySizes[i];
+        QAction* action = size->addAction(texts[i]);
+        action->setObjectName(QString("Size%1").arg(percent));
+        action->setCheckable(true);
+        action->setChecked(percent == stored);
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, &form, [&form, percent] {
+            config::StoreDisplaySize(percent);
+            QMessageBox::information(&form, "Size", SizeChosenText(percent));
+        });
+    }
+    // Between "Settings" and "About".
+    auto* about = qobject_cast<QMenu*>(form.if1->parent());
+    form.menuBar()->insertMenu(about ? about->menuAction() : nullptr, view);
+}

@@ -1,0 +1,562 @@
+// What a screen reader and UI automation find in every window of the station: names,
+// roles, states and values, the events that follow the poll tick, and the keyboard's way
+// to the alarm reset, the click panels and the menu commands.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "app/Station.h"
+#include "config/Accessible.h"
+#include "config/DisplaySize.h"
+#include "info/Info.h"
+#include "info/InfoRes.h"
+#include "monitor/Hoofd.h"
+#include "monitor/PictureAccess.h"
+#include "monitor/PictureDecode.h"
+#include "monitor/ProcessPicture.h"
+#include "monitor/Tabel.h"
+#include "monitor/ViewMenu.h"
+#include "plc/Connect.h"
+#include "plc/Link.h"
+#include "settings/Instellingen.h"
+#include "simulation/ClickPanel.h"
+#include "simulation/Sim.h"
+#include "simulation/SimText.h"
+#include "tests/support/FakePlc.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using fake::Call;
+
+// ---- Walking the tree ------------------------------------------------------------------
+
+void Walk(QAccessibleInterface* iface, const std::function<void(QAccessibleInterface*)>& visit,
+          int depth = 0) {
+    if (!iface || !iface->isValid() || depth > 40) return;
+    visit(iface);
+    for (int i = 0; i < iface->childCount(); ++i) Walk(iface->child(i), visit, depth + 1);
+}
+
+bool Interactive(QAccessibleInterface* a) {
+    // A container that passes its focus on (a page control to its tabs) is not itself
+    // the element the keyboard works.
+    if (auto* w = qobject_cast<QWidget*>(a->object()); w && w->focusProxy()) return false;
+    static const std::set<QAccessible::Role> roles = {
+        QAccessible::Button,   QAccessible::CheckBox,    QAccessible::RadioButton,
+        QAccessible::Slider,   QAccessible::SpinBox,     QAccessible::ComboBox,
+        QAccessible::PageTab,  QAccessible::ProgressBar, QAccessible::ButtonMenu,
+        QAccessible::MenuItem, QAccessible::EditableText};
+    return roles.count(a->role()) > 0 || a->state().focusable;
+}
+
+bool Live(QAccessibleInterface* a) {
+    return dynamic_cast<a11y::Described*>(a->object()) != nullptr;
+}
+
+QString Describe(QAccessibleInterface* a) {
+    const QObject* o = a->object();
+    return QString("%1 '%2' (%3, role 0x%4)")
+        .arg(o ? o->metaObject()->className() : "?", o ? o->objectName() : QString(),
+             a->text(QAccessible::Name))
+        .arg(int(a->role()), 0, 16);
+}
+
+// Every interactive or live element of the window without a name, a fitting role or its
+// state; the window itself must be announced as a window or dialog with its title.
+QStringList FindingList(QWidget* window) {
+    QStringList found;
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window);
+    if (!root) return {"no interface for the window"};
+    if (root->role() != QAccessible::Window && root->role() != QAccessible::Dialog)
+        found << "window role: " + Describe(root);
+    if (root->text(QAccessible::Name).trimmed().isEmpty()) found << "window name";
+    Walk(root, [&](QAccessibleInterface* a) {
+        if (a == root) return;
+        const bool live = Live(a);
+        if (!Interactive(a) && !live) return;
+        if (a->text(QAccessible::Name).trimmed().isEmpty()) found << "no name: " + Describe(a);
+        if (a->role() == QAccessible::Client || a->role() == QAccessible::NoRole)
+            found << "no role: " + Describe(a) + " in " +
+                         (a->parent() ? Describe(a->parent()) : QString());
+        if (live && a->text(QAccessible::Value).isEmpty()) found << "no state: " + Describe(a);
+        if (QAccessibleValueInterface* v = a->valueInterface()) {
+            if (v->minimumValue().toDouble() >= v->maximumValue().toDouble())
+                found << "no range: " + Describe(a);
+            const double value = v->currentValue().toDouble();
+            if (value < v->minimumValue().toDouble() || value > v->maximumValue().toDouble())
+                found << "value outside range: " + Describe(a);
+        }
+    });
+    return found;
+}
+
+std::string Findings(QWidget* window) {
+    return FindingList(window).join('\n').toStdString();
+}
+
+QAccessibleInterface* Iface(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// ---- Events ----------------------------------------------------------------------------
+
+struct Event {
+    QString object;
+    QString value;  // ValueChanged: the new value; StateChanged: "checked" or "pressed"
+    bool operator==(const Event&) const = default;
+};
+void PrintTo(const Event& e, std::ostream* os) {
+    *os << e.object.toStdString() << ": " << e.value.toStdString();
+}
+std::vector<Event>* gEvents = nullptr;
+
+void RecordEvent(QAccessibleEvent* event) {
+    if (!gEvents || !event->object()) return;
+    const QString name = event->object()->objectName();
+    if (event->type() == QAccessible::ValueChanged) {
+        gEvents->push_back(
+            {name, static_cast<QAccessibleValueChangeEvent*>(event)->value().toString()});
+    } else if (event->type() == QAccessible::StateChanged) {
+        const QAccessible::State s =
+            static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+        if (s.checked) gEvents->push_back({name, "checked"});
+        if (s.pressed) gEvents->push_back({name, "pressed"});
+    }
+}
+
+// Collects the accessibility events sent while it lives.
+struct EventLog {
+    EventLog() {
+        gEvents = &events;
+        a11y::SetEventObserver(RecordEvent);
+    }
+    ~EventLog() {
+        a11y::SetEventObserver(nullptr);
+        gEvents = nullptr;
+    }
+    // The events about one element.
+    std::vector<Event> of(const QString& name) const {
+        std::vector<Event> out;
+        for (const Event& e : events)
+            if (e.object == name) out.push_back(e);
+        return out;
+    }
+    std::vector<Event> events;
+};
+
+void SendKey(QWidget* widget, QEvent::Type type, bool autoRepeat = false) {
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ", autoRepeat);
+    QApplication::sendEvent(widget, &event);
+}
+
+class AccessibilityTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testenv::ClearConfig();
+        ResetConnectModule();
+        InitEventTexts();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        testenv::TakeShownMessages();
+    }
+    void TearDown() override {
+        station.reset();
+        LinkExit();
+    }
+    Station& make() {
+        station = std::make_unique<Station>();
+        station->HoofdForm->Timer1->stop();  // ticks are driven by hand
+        station->SimForm->Timer1->stop();
+        return *station;
+    }
+
+    fake::FakePlc plc;
+    std::unique_ptr<Station> station;
+};
+
+// ---- The tree of every window ----------------------------------------------------------
+
+TEST_F(AccessibilityTest, EveryElementOfEveryWindowHasNameRoleAndState) {
+    Station& s = make();
+    QWidget* windows[] = {s.HoofdForm.get(), s.InstelForm.get(), s.InfoForm.get(),
+                          s.InfoResForm.get(), s.SimForm.get()};
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->metaObject()->className());
+        EXPECT_EQ(Findings(window), "");
+    }
+    // Connected, with the toolbar and the picture in their online look.
+    plc.flags[600] = '1';
+    s.HoofdForm->Online1Click();
+    s.HoofdForm->Timer1Timer();
+    EXPECT_EQ(Findings(s.HoofdForm.get()), "");
+}
+
+TEST_F(AccessibilityTest, ToolbarButtonsAreNamedByTheirHoverTexts) {
+    THoofdForm& f = *make().HoofdForm;
+    auto* bar = f.findChild<QToolBar*>("ToolBar1");
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        QAction* action;
+        const char* name;
+        const char* hover;
+    } cases[] = {
+        {f.SBCon, "Connection skid (connect)", "Connection skid"},
+        {f.SBdiscon, "Connection skid (disconnect)", "Connection skid"},
+        {f.SBVerbOpties, "Connections settings", "Connections settings"},
+        {f.SBInstel, "Settings skid", "Settings skid"},
+        {f.SBSim, "Simulation window", ""},
+        {f.SimulatieUit, "Simulatie inschakelen", "Simulatie inschakelen"},
+        {f.SimulatieAan, "Simulatie uitschakelen", "Simulatie uitschakelen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* a = Iface(bar->widgetForAction(c.action));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), c.name);
+        EXPECT_EQ(a->role(), QAccessible::Button);
+        EXPECT_EQ(bar->widgetForAction(c.action)->toolTip(), c.hover);  // as before
+    }
+    // The toolbar's overflow button (a checkable tool button, hidden while all fit).
+    QWidget* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+    ASSERT_NE(more, nullptr);
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_EQ(Iface(more)->text(QAccessible::Name), "More toolbar buttons");
+}
+
+TEST_F(AccessibilityTest, SpinBoxesReportTheirRange) {
+    Station& s = make();
+    int boxes = 0;
+    Walk(Iface(s.InstelForm.get()), [&](QAccessibleInterface* a) {
+        if (a->role() != QAccessible::SpinBox || !a->valueInterface()) return;
+        ++boxes;
+        if (a->object()->objectName() == "E207") {
+            EXPECT_EQ(a->valueInterface()->minimumValue().toInt(), 10);
+            EXPECT_EQ(a->valueInterface()->maximumValue().toInt(), 1000);
+        }
+    });
+    EXPECT_GE(boxes, 21);
+}
+
+// ---- The picture in words --------------------------------------------------------------
+
+TEST(PictureStateText, ColoursAndFramesInWords) {
+    using namespace picture;
+    EXPECT_EQ(IndicatorState(1, kRed), (ElementState{"alarm", true}));
+    EXPECT_EQ(IndicatorState(1, kMoneyGreen), (ElementState{"no alarm", false}));
+    EXPECT_EQ(IndicatorState(1, kGreen).text, kOfflineState);  // green is P105's only
+    EXPECT_EQ(IndicatorState(0, kGreen), (ElementState{"no alarm", false}));
+    EXPECT_EQ(IndicatorState(0, kSilver).text, kOfflineState);
+    EXPECT_EQ(LevelSwitchState(kRed), (ElementState{"tripped", true}));
+    EXPECT_EQ(LevelSwitchState(kMoneyGreen), (ElementState{"not tripped", false}));
+    EXPECT_EQ(LevelSwitchState(kGray).text, kOfflineState);
+    EXPECT_EQ(EquipmentState(kHeater, kRed), (ElementState{"on", true}));
+    EXPECT_EQ(EquipmentState(kHeater, kMaroon), (ElementState{"off", false}));
+    EXPECT_EQ(EquipmentState(kCooler, kLime), (ElementState{"on", true}));
+    EXPECT_EQ(EquipmentState(kAgitator, kGreen), (ElementState{"off", false}));
+    EXPECT_EQ(EquipmentState(kAgitator, kRed).text, kOfflineState);
+    EXPECT_EQ(AnimationState(kPompF2, kPumpRunning), (ElementState{"running", true}));
+    EXPECT_EQ(AnimationState(kPompW, kPumpStopped), (ElementState{"stopped", false}));
+    EXPECT_EQ(AnimationState(kRinse, kValveOpen), (ElementState{"open", true}));
+    EXPECT_EQ(AnimationState(kKlep2, kValveClosed), (ElementState{"closed", false}));
+    EXPECT_EQ(AnimationState(kProces, kSwitchOn), (ElementState{"on", true}));
+    EXPECT_EQ(AnimationState(kDPa, kSwitchOff), (ElementState{"off", false}));
+    EXPECT_EQ(AnimationState(kKlep1, kPumpRunning).text, kOfflineState);  // a pump's frame
+    EXPECT_EQ(AnimationState(kPompH1, 1).text, kOfflineState);
+    EXPECT_EQ(ValueState("23.5", "\u00b0C"), "23.5 \u00b0C");
+    EXPECT_EQ(ValueState("----", "mL"), "no value");
+}
+
+std::string Flags(int count, std::initializer_list<std::pair<int, char>> set, char rest = '0') {
+    std::string s(size_t(count), rest);
+    for (auto [i, c] : set) s[size_t(i)] = c;
+    return s;
+}
+
+TEST(PictureEvents, EachTickChangeIsAnnouncedOnce) {
+    ProcessPicture picture;
+    picture.show();
+    picture.showOfflineLook();
+    EventLog log;
+
+    const struct {
+        const char* name;
+        std::function<void()> tick;
+        const char* value;
+        bool checkedChanges;
+    } cases[] = {
+        {"P106",
+         [&] {
+             picture.updateStatus(Flags(22, {{6, '1'}}).c_str());
+         },
+         "alarm", true},
+        // The alarm light is a push button: pressed is its state, not checked.
+        {"P105",
+         [&] {
+             picture.updateStatus(Flags(22, {{5, '1'}, {6, '1'}}).c_str());
+         },
+         "alarm", false},
+        {"P106", [&] { picture.updateStatus(Flags(22, {}).c_str()); }, "no alarm", true},
+        {"Heater",
+         [&] {
+             picture.updateEquipment(Flags(22, {{0, '1'}}).c_str());
+         },
+         "on", true},
+        {"AnimPompW",
+         [&] {
+             picture.updateEquipment(Flags(22, {{1, '1'}}).c_str());
+         },
+         "running", true},
+        {"Rinse",
+         [&] {
+             picture.updateEquipment(Flags(22, {{17, '1'}}).c_str());
+         },
+         "open", true},
+        {"AnimProces", [&] { picture.updateControlSwitches("10000"); }, "on", true},
+        {"AnimTrP", [&] { picture.updateControlSwitches("11000"); }, "on", true},
+        {"Wtank_HL",
+         [&] {
+             picture.updateLevelSwitches(Flags(8, {{2, '0'}}, '1').c_str(), false);
+         },
+         "tripped", true},
+        {"Rtank_HHL",
+         [&] {
+             picture.updateHighHigh(Flags(8, {{7, '0'}}, '1').c_str());
+         },
+         "tripped", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value);
+        log.events.clear();
+        c.tick();
+        std::vector<Event> expected = {{c.name, c.value}};
+        if (c.checkedChanges) expected.push_back({c.name, "checked"});
+        EXPECT_EQ(log.of(c.name), expected);
+        EXPECT_EQ(Iface(picture.findChild<QWidget*>(c.name))->text(QAccessible::Value), c.value);
+        // The same block again changes nothing and says nothing.
+        log.events.clear();
+        c.tick();
+        EXPECT_TRUE(log.of(c.name).empty());
+    }
+
+    int32_t r100[22] = {};
+    r100[0] = 235;   // L100, 23.5 °C
+    r100[10] = 999;  // L110 and the H2O2 storage tank bar
+    log.events.clear();
+    picture.updateValues(r100);
+    EXPECT_EQ(log.of("L100"), (std::vector<Event>{{"L100", "23.5 \u00b0C"}}));
+    QAccessibleInterface* bar = Iface(picture.bar(picture::kBarH));
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), "H2O2 storage tank level");
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 99);
+
+    log.events.clear();
+    picture.showOfflineLook();
+    EXPECT_EQ(log.of("L100"), (std::vector<Event>{{"L100", "no value"}}));
+    EXPECT_EQ(log.of("P105"), (std::vector<Event>{{"P105", "offline"}}));
+    EXPECT_EQ(log.of("P106"), (std::vector<Event>{{"P106", "offline"}}));  // from no alarm
+}
+
+// ---- The alarm light by keyboard -------------------------------------------------------
+
+class AlarmKeyTest : public AccessibilityTest {
+  protected:
+    QWidget* alarm() { return station->HoofdForm->Panel1->alarmLight(); }
+    std::vector<Call> flagWrites() const { return plc.callsOf("WrOF"); }
+};
+
+TEST_F(AlarmKeyTest, SpaceHeldWritesResetWhileHeldAndClearsOnRelease) {
+    make();
+    EXPECT_TRUE(alarm()->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(alarm()->focusPolicy() & Qt::ClickFocus);  // the mouse sees no change
+    QAccessibleInterface* a = Iface(alarm());
+    EXPECT_EQ(a->role(), QAccessible::Button);
+    EXPECT_EQ(a->text(QAccessible::Name), "ALARM");
+
+    SendKey(alarm(), QEvent::KeyPress);  // offline: nothing is written
+    SendKey(alarm(), QEvent::KeyRelease);
+    EXPECT_TRUE(flagWrites().empty());
+
+    station->HoofdForm->Online1Click();
+    plc.clearCalls();
+    // Space already held when the focus arrived: its repeats are no push.
+    SendKey(alarm(), QEvent::KeyPress, true);
+    EXPECT_TRUE(flagWrites().empty());
+    EventLog log;
+    SendKey(alarm(), QEvent::KeyPress);
+    EXPECT_EQ(plc.flags[615], '1');
+    EXPECT_TRUE(a->state().pressed);
+    // Auto-repeat while the key is held writes nothing more.
+    SendKey(alarm(), QEvent::KeyRelease, true);
+    SendKey(alarm(), QEvent::KeyPress, true);
+    EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}}));
+    SendKey(alarm(), QEvent::KeyRelease);
+    EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}, {"WrOF", 615, 1, "0"}}));
+    EXPECT_FALSE(a->state().pressed);
+    EXPECT_EQ(log.of("P105"), (std::vector<Event>{{"P105", "pressed"}, {"P105", "pressed"}}));
+}
+
+TEST_F(AlarmKeyTest, FocusLostWhileHeldEndsThePush) {
+    make();
+    station->HoofdForm->Online1Click();
+    plc.clearCalls();
+    SendKey(alarm(), QEvent::KeyPress);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(alarm(), &out);
+    EXPECT_EQ(plc.flags[615], '0');
+    SendKey(alarm(), QEvent::KeyRelease);  // the late release writes nothing more
+    EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}, {"WrOF", 615, 1, "0"}}));
+}
+
+TEST_F(AlarmKeyTest, PressActionIsAShortPush) {
+    make();
+    station->HoofdForm->Online1Click();
+    plc.clearCalls();
+    QAccessibleActionInterface* action = Iface(alarm())->actionInterface();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->actionNames().contains("Press"));
+    action->doAction("Press");
+    EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}, {"WrOF", 615, 1, "0"}}));
+}
+
+// ---- The click panels by keyboard ------------------------------------------------------
+
+TEST_F(AccessibilityTest, ClickPanelTogglesWithSpaceAndReportsItsFlag) {
+    Station& s = make();
+    ClickPanel* panel = s.SimForm->panelFor(612);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->focusPolicy() & Qt::TabFocus);
+    QAccessibleInterface* a = Iface(panel);
+    EXPECT_EQ(a->role(), QAccessible::Button);
+    EXPECT_EQ(a->text(QAccessible::Name), "Dosing pomp manual");
+    EXPECT_EQ(a->text(QAccessible::Description), "O82 - F612");
+    EXPECT_TRUE(a->state().checkable);
+    EXPECT_EQ(a->text(QAccessible::Value), "unknown");
+
+    s.HoofdForm->Online1Click();
+    plc.flags[612] = '0';
+    plc.clearCalls();
+    SendKey(panel, QEvent::KeyPress);
+    EXPECT_TRUE(plc.calls.empty());            // a button clicks on the key's release
+    SendKey(panel, QEvent::KeyRelease, true);  // auto-repeat while held: no click
+    SendKey(panel, QEvent::KeyPress, true);
+    EXPECT_TRUE(plc.calls.empty());
+    SendKey(panel, QEvent::KeyRelease);
+    EXPECT_EQ(plc.transfers(), (std::vector<Call>{{"RdIOF", 612, 1, ""}, {"WrOF", 612, 1, "1"}}));
+
+    EventLog log;
+    s.SimForm->Timer1Timer();
+    EXPECT_TRUE(a->state().checked);
+    EXPECT_EQ(a->text(QAccessible::Value), "on");
+    EXPECT_EQ(log.of("P612"), (std::vector<Event>{{"P612", "on"}, {"P612", "checked"}}));
+
+    plc.clearCalls();
+    a->actionInterface()->doAction("Toggle");
+    EXPECT_EQ(plc.flags[612], '0');
+}
+
+TEST(ClickPanelState, ColourInWords) {
+    EXPECT_EQ(sim::PanelStateText(sim::PanelColour('1')), "on");
+    EXPECT_EQ(sim::PanelStateText(sim::PanelColour('0')), "off");
+    EXPECT_EQ(sim::PanelStateText(sim::PanelColour('x')), "off");
+    EXPECT_EQ(sim::PanelStateText(QColor(0xF0, 0xF0, 0xF0)), "unknown");
+}
+
+// ---- Tab order ------------------------------------------------------------------------
+
+TEST_F(AccessibilityTest, TabGoesThroughTheProcessPageAsItReads) {
+    TInstelForm& form = *make().InstelForm;
+    QStringList chain;
+    QWidget* w = form.findChild<QWidget*>("E200");
+    ASSERT_NE(w, nullptr);
+    for (int guard = 0; guard < 500 && chain.size() < 24; ++guard, w = w->nextInFocusChain()) {
+        const QString name = w->objectName();
+        if ((name.startsWith("E2") || name.startsWith("BtnLezen") || name == "BtnWrite") &&
+            !chain.contains(name))
+            chain << name;
+    }
+    EXPECT_EQ(chain.join(' ').toStdString(),
+              "E200 E201 E211 E212 E203 E202 E213 E204 E206 E215 E209 E210 E205 E207 E218 "
+              "E219 E208 E216 E220 E217 E221 E214 BtnLezen BtnWrite");
+}
+
+// ---- Commands by keyboard --------------------------------------------------------------
+
+TEST_F(AccessibilityTest, EveryMenuItemHasItsOwnMnemonic) {
+    THoofdForm& f = *make().HoofdForm;
+    auto mnemonic = [](const QAction* a) {
+        const qsizetype at = a->text().indexOf('&');
+        return at < 0 || at + 1 >= a->text().size() ? QChar() : a->text()[at + 1].toLower();
+    };
+    std::set<QChar> top;
+    for (QAction* item : f.menuBar()->actions()) {
+        SCOPED_TRACE(item->text().toStdString());
+        ASSERT_FALSE(mnemonic(item).isNull());
+        EXPECT_TRUE(top.insert(mnemonic(item)).second);
+        if (!item->menu()) continue;
+        std::set<QChar> inner;
+        for (QAction* sub : item->menu()->actions()) {
+            if (sub->isSeparator()) continue;
+            SCOPED_TRACE(sub->text().toStdString());
+            ASSERT_FALSE(mnemonic(sub).isNull());
+            EXPECT_TRUE(inner.insert(mnemonic(sub)).second);
+        }
+    }
+    EXPECT_EQ(f.Exit1->text(), "&Exit");
+    EXPECT_EQ(f.Online1->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(f.Offline1->shortcut(), QKeySequence("Ctrl+D"));
+    EXPECT_EQ(f.Instellingen1->shortcut(), QKeySequence("Ctrl+,"));
+}
+
+TEST_F(AccessibilityTest, ViewSizeIsStoredAndShownChecked) {
+    config::StoreDisplaySize(150);
+    THoofdForm& f = *make().HoofdForm;
+    auto* size150 = f.findChild<QAction*>("Size150");
+    auto* size200 = f.findChild<QAction*>("Size200");
+    ASSERT_NE(size150, nullptr);
+    ASSERT_NE(size200, nullptr);
+    EXPECT_TRUE(size150->isChecked());
+    testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
+    size200->trigger();
+    EXPECT_EQ(config::StoredDisplaySize(), 200);
+    EXPECT_TRUE(size200->isChecked());
+    EXPECT_FALSE(size150->isChecked());
+    EXPECT_EQ(testenv::TakeShownMessages(), QStringList{SizeChosenText(200)});
+    // "View" stands before "About".
+    QStringList menus;
+    for (QAction* a : f.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus.indexOf("&View") + 1, menus.indexOf("&About"));
+}
+
+TEST_F(AccessibilityTest, ShortcutsRunTheCommands) {
+    THoofdForm& f = *make().HoofdForm;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(IsOnline());
+    f.Timer1Timer();  // reads the simulation mode: off
+    ASSERT_TRUE(f.SimulatieUit->isVisible());
+    QTest::keyClick(&f, Qt::Key_F9);
+    EXPECT_EQ(plc.flags[600], '1');
+    EXPECT_TRUE(f.SimulatieAan->isVisible());
+    QTest::keyClick(&f, Qt::Key_F9);  // now the other button answers
+    EXPECT_EQ(plc.flags[600], '0');
+    QTest::keyClick(&f, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_FALSE(IsOnline());
+    plc.clearCalls();
+    QTest::keyClick(&f, Qt::Key_F9);  // both simulation buttons hidden: nothing happens
+    EXPECT_TRUE(plc.calls.empty());
+}
+
+}  // namespace

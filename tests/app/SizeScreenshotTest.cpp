@@ -1,0 +1,46 @@
+// Grabs the main window and the settings window at the size the toolkit draws at, for the
+// documentation. Not part of the normal run: start it with QT_SCALE_FACTOR=2 (the factor a
+// chosen size of 200 % sets) and --gtest_also_run_disabled_tests; the PNGs go to the
+// folder named by TORAVEL_SCREENSHOT_DIR (default: the current folder).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "app/Station.h"
+#include "monitor/Hoofd.h"
+#include "plc/Connect.h"
+#include "plc/Link.h"
+#include "settings/Instellingen.h"
+#include "simulation/Sim.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+TEST(SizeScreenshots, DISABLED_MainAndSettingsWindows) {
+    testenv::ClearConfig();
+    ResetConnectModule();
+    InitApplication();
+    const int percent = qRound(qApp->devicePixelRatio() * 100);
+    const QDir dir(qEnvironmentVariable("TORAVEL_SCREENSHOT_DIR", "."));
+    {
+        Station s;
+        s.HoofdForm->Timer1->stop();
+        s.SimForm->Timer1->stop();
+        s.HoofdForm->show();
+        QTest::qWait(100);
+        ASSERT_TRUE(
+            s.HoofdForm->grab().save(dir.filePath(QString("main-size-%1.png").arg(percent))));
+        s.InstelForm->show();
+        s.InstelForm->findChild<QTabWidget*>()->setCurrentIndex(0);
+        QTest::qWait(100);
+        ASSERT_TRUE(
+            s.InstelForm->grab().save(dir.filePath(QString("settings-size-%1.png").arg(percent))));
+    }
+    LinkExit();
+}
+
+}  // namespace
