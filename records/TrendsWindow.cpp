@@ -120,7 +120,7 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
     top->addWidget(png);
 
     channels_ = new QListWidget(this);
-    channels_->setFixedWidth(230);
+    channels_->setFixedWidth(300);
     for (const TrendChannel& c : all_) {
         auto* item = new QListWidgetItem(
             c.unit.isEmpty() ? c.name : QString("%1 (%2)").arg(c.name, c.unit), channels_);
@@ -226,6 +226,9 @@ std::vector<int> TrendsWindow::chosen() const {
 void TrendsWindow::showRange(int64_t fromMs, int64_t toMs) {
     fromMs_ = fromMs;
     toMs_ = std::max(toMs, fromMs + 1000);
+    const QSignalBlocker blockFrom(from_), blockTo(to_);
+    from_->setDateTime(QDateTime::fromMSecsSinceEpoch(fromMs_));
+    to_->setDateTime(QDateTime::fromMSecsSinceEpoch(toMs_));
     reload();
 }
 
