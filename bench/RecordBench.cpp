@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "records/Queries.h"
 #include "records/Recorder.h"
 #include "records/Store.h"
+#include "records/TrendsWindow.h"
 #include "softplc/server/ServerProcess.h"
 
 namespace {
@@ -147,8 +149,28 @@ void BM_Trend7Days(benchmark::State& state) {
     db.close();
 }
 
+// The trends window drawing 7 days of four values: query, thinning, series and painting.
+void BM_TrendWindow7Days(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const int64_t now = 1'800'000'000'000;
+    FilledRecord(dir.path(), now);
+    records::RecorderOptions options;
+    options.folder = dir.path();
+    records::Recorder recorder(options);
+    records::TrendsWindow window(&recorder);
+    window.resize(980, 600);
+    window.setRangeChoice(5);
+    window.setChannels({0, 3, 6, 9});
+    for (auto _ : state) {
+        window.showRange(now - 7 * 86'400'000LL, now);
+        QPixmap picture = window.grab();
+        benchmark::DoNotOptimize(picture);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_TrendWindow7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PollTick)
     ->ArgsProduct({{kBuiltIn, kModbus}, {0, 1}})
     ->ArgNames({"modbus", "recording"})

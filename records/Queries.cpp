@@ -174,12 +174,10 @@ void SeriesFrom(QSqlDatabase& db, const QString& table, int64_t from, int64_t to
                 const std::vector<int>& indexes, int buckets,
                 std::vector<std::vector<TrendPoint>>& out) {
     if (from >= to) return;
-    QSqlQuery count(db);
-    count.prepare(QString("SELECT count(*) FROM %1 WHERE t >= ? AND t < ?").arg(table));
-    count.bindValue(0, QVariant::fromValue<qlonglong>(from));
-    count.bindValue(1, QVariant::fromValue<qlonglong>(to));
-    if (!count.exec() || !count.next()) return;
-    const int64_t rows = count.value(0).toLongLong();
+    // At most one row per tick (a second) at full rate, one a minute in the logged table: a
+    // bound on the rows taken from the time span, instead of a count that reads them all.
+    const int64_t spacing = table == "samples" ? 1000 : 60'000;
+    const int64_t rows = (to - from) / spacing + 1;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     QStringList columns;
