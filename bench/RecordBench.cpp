@@ -121,9 +121,15 @@ QString FilledRecord(const QString& folder, int64_t now) {
     for (int64_t t = now - 7 * 86'400'000LL; t < now; t += 60'000)
         batch.logged.push_back(
             {t, (t / 3'600'000) % 24 == 3 ? std::nullopt : std::optional(values(t))});
-    for (int64_t t = now - 48 * 3'600'000LL; t < now; t += 1000)
-        batch.samples.push_back(
-            {t, (t / 3'600'000) % 24 == 3 ? std::nullopt : std::optional(values(t))});
+    for (int64_t t = now - 48 * 3'600'000LL; t < now; t += 1000) {
+        const bool gap = (t / 3'600'000) % 24 == 3;
+        batch.samples.push_back({t, gap ? std::nullopt : std::optional(values(t))});
+        if (t % 60'000 == 0)
+            batch.minutes.push_back(
+                {t, gap,
+                 gap ? std::nullopt
+                     : std::optional(std::make_pair(values(t), values(t + 59'000)))});
+    }
     store.write(batch, now);
     return path;
 }

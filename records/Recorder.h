@@ -87,6 +87,7 @@ class Recorder : public QObject {
     void addSample(int64_t t, const int32_t* values);
     void addGap(int64_t t);
     void compareAlarms(const char* flags);
+    void noteMinute(int64_t t, const int32_t* values);
     void flush();
     void trimPending();
     void setStatus(const QString& text);
@@ -107,6 +108,8 @@ class Recorder : public QObject {
     bool tickHadValues_ = false;
     bool lastWasGap_ = true;
     int64_t lastSampleMs_ = 0;
+    MinuteRow minute_;
+    bool minuteOpen_ = false;
     LinkResult lastFailure_ = LINK_OK;
     std::array<bool, 16> alarms_{};
     int sampleMinutes_ = kDefaultSampleMinutes;
