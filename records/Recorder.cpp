@@ -61,10 +61,11 @@ Recorder::Recorder(RecorderOptions options, QObject* parent)
     writer.maxPendingSamples = options_.maxPendingSamples;
     writer.maxPendingEvents = options_.maxPendingEvents;
     // The writer's reports come back to this object's thread as queued calls.
-    writer.report = [this](const QString& status, bool wrote) {
-        QMetaObject::invokeMethod(this, [this, status, wrote] {
+    writer.report = [this](const QString& status, bool wrote, bool events) {
+        QMetaObject::invokeMethod(this, [this, status, wrote, events] {
             setStatus(status);
             if (wrote) emit written();
+            if (events) emit eventsWritten();
         });
     };
     writer.opened = [this](int minutes, int64_t lastLoggedMs) {

@@ -76,8 +76,9 @@ class Recorder : public QObject {
 
   signals:
     void statusChanged(const QString& text);
-    // Rows have been committed (the journal and trends refresh).
+    // Rows have been committed (the trends move on); events among them (the journal).
     void written();
+    void eventsWritten();
 
   private:
     int64_t now() const;
