@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTemporaryDir>
 
+#include "records/Hooks.h"
 #include "records/JournalModel.h"
 #include "records/JournalWindow.h"
 #include "records/RecordStatus.h"
@@ -111,6 +113,28 @@ TEST(RecordsMenu, JournalAndTrendsAtTheEndOfTheMenuBar) {
     items[1]->trigger();
     EXPECT_TRUE(windows.trends->isVisible());
     EXPECT_FALSE(windows.journal->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordStatusPanel, ShownOnlyWhileRecordingIsStopped) {
+    QMainWindow main;
+    QTemporaryDir dir;
+    std::unique_ptr<records::Recorder> recorder =
+        records::StartRecording(main, dir.path(), [](int) { return QString(); });
+    auto* panel = main.findChild<QLabel*>("RecordStatus");
+    ASSERT_TRUE(panel);
+    main.show();
+    EXPECT_FALSE(panel->isVisible());
+    emit recorder->statusChanged("Recording stopped: disk full");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->text(), "Recording stopped: disk full");
+    emit recorder->statusChanged("");
+    EXPECT_FALSE(panel->isVisible());
+    records::StopRecording(recorder);
+    EXPECT_EQ(records::Installed(), nullptr);
 }
 
 }  // namespace
