@@ -62,6 +62,9 @@ void BM_PollTick(benchmark::State& state) {
         recorder = std::make_unique<records::Recorder>(options);
         records::Install(recorder.get());
         records::SkidNumber(6);
+        // recording:2 is the control: the writer commits a tick's rows between ticks as with
+        // recording, but the tick itself does not hand anything to the recorder.
+        if (state.range(1) == 2) records::Install(nullptr);
     }
     form->Timer1Timer();  // the first tick also reads the simulation mode
     // Ticks come a second apart, so the writer has written one tick before the next comes:
@@ -70,6 +73,12 @@ void BM_PollTick(benchmark::State& state) {
     for (auto _ : state) {
         form->Timer1Timer();
         state.PauseTiming();
+        if (recorder && state.range(1) == 2) {
+            int32_t values[22] = {};
+            char status[23] = "1000000000000000000000";
+            recorder->blockRead(skid::blocks::Values, LINK_OK, values);
+            recorder->blockRead(skid::blocks::Status, LINK_OK, status);
+        }
         if (recorder) recorder->sync();
         ::usleep(500);
         state.ResumeTiming();
@@ -178,7 +187,7 @@ void BM_TrendWindow7Days(benchmark::State& state) {
 
 BENCHMARK(BM_TrendWindow7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PollTick)
-    ->ArgsProduct({{kBuiltIn, kModbus}, {0, 1}})
+    ->ArgsProduct({{kBuiltIn, kModbus}, {0, 1, 2}})
     ->ArgNames({"modbus", "recording"})
     ->Iterations(4000)
     ->Repetitions(5)
