@@ -9,6 +9,7 @@
 #include "info/Info.h"
 #include "info/InfoRes.h"
 #include "monitor/Hoofd.h"
+#include "monitor/MainAccess.h"
 #include "monitor/Tabel.h"
 #include "plc/modbus/ModbusLink.h"
 #include "records/RecordStatus.h"
@@ -58,6 +59,8 @@ Station::Station() {
     });
     RecordWindows = std::make_unique<records::RecordWindows>(
         records::AddRecordsMenu(*HoofdForm, Recorder.get()));
+    // The Records menu came after the main window gave its menus their mnemonics.
+    ApplyMainAccess(*HoofdForm);
 }
 
 Station::~Station() {

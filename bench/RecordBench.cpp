@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "records/Queries.h"
 #include "records/Recorder.h"
 #include "records/Store.h"
+#include "records/TrendsWindow.h"
 #include "softplc/server/ServerProcess.h"
 
 namespace {
@@ -60,6 +62,9 @@ void BM_PollTick(benchmark::State& state) {
         recorder = std::make_unique<records::Recorder>(options);
         records::Install(recorder.get());
         records::SkidNumber(6);
+        // recording:2 is the control: the writer commits a tick's rows between ticks as with
+        // recording, but the tick itself does not hand anything to the recorder.
+        if (state.range(1) == 2) records::Install(nullptr);
     }
     form->Timer1Timer();  // the first tick also reads the simulation mode
     // Ticks come a second apart, so the writer has written one tick before the next comes:
@@ -68,6 +73,12 @@ void BM_PollTick(benchmark::State& state) {
     for (auto _ : state) {
         form->Timer1Timer();
         state.PauseTiming();
+        if (recorder && state.range(1) == 2) {
+            int32_t values[22] = {};
+            char status[23] = "1000000000000000000000";
+            recorder->blockRead(skid::blocks::Values, LINK_OK, values);
+            recorder->blockRead(skid::blocks::Status, LINK_OK, status);
+        }
         if (recorder) recorder->sync();
         ::usleep(500);
         state.ResumeTiming();
@@ -119,9 +130,15 @@ QString FilledRecord(const QString& folder, int64_t now) {
     for (int64_t t = now - 7 * 86'400'000LL; t < now; t += 60'000)
         batch.logged.push_back(
             {t, (t / 3'600'000) % 24 == 3 ? std::nullopt : std::optional(values(t))});
-    for (int64_t t = now - 48 * 3'600'000LL; t < now; t += 1000)
-        batch.samples.push_back(
-            {t, (t / 3'600'000) % 24 == 3 ? std::nullopt : std::optional(values(t))});
+    for (int64_t t = now - 48 * 3'600'000LL; t < now; t += 1000) {
+        const bool gap = (t / 3'600'000) % 24 == 3;
+        batch.samples.push_back({t, gap ? std::nullopt : std::optional(values(t))});
+        if (t % 60'000 == 0)
+            batch.minutes.push_back(
+                {t, gap,
+                 gap ? std::nullopt
+                     : std::optional(std::make_pair(values(t), values(t + 59'000)))});
+    }
     store.write(batch, now);
     return path;
 }
@@ -147,10 +164,30 @@ void BM_Trend7Days(benchmark::State& state) {
     db.close();
 }
 
+// The trends window drawing 7 days of four values: query, thinning, series and painting.
+void BM_TrendWindow7Days(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const int64_t now = 1'800'000'000'000;
+    FilledRecord(dir.path(), now);
+    records::RecorderOptions options;
+    options.folder = dir.path();
+    records::Recorder recorder(options);
+    records::TrendsWindow window(&recorder);
+    window.resize(980, 600);
+    window.setRangeChoice(5);
+    window.setChannels({0, 3, 6, 9});
+    for (auto _ : state) {
+        window.showRange(now - 7 * 86'400'000LL, now);
+        QPixmap picture = window.grab();
+        benchmark::DoNotOptimize(picture);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_TrendWindow7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PollTick)
-    ->ArgsProduct({{kBuiltIn, kModbus}, {0, 1}})
+    ->ArgsProduct({{kBuiltIn, kModbus}, {0, 1, 2}})
     ->ArgNames({"modbus", "recording"})
     ->Iterations(4000)
     ->Repetitions(5)

@@ -29,12 +29,14 @@ void Batch::append(Batch&& other) {
     move(events, other.events);
     move(samples, other.samples);
     move(logged, other.logged);
+    move(minutes, other.minutes);
 }
 
 void Batch::clear() {
     events.clear();
     samples.clear();
     logged.clear();
+    minutes.clear();
 }
 
 }  // namespace records

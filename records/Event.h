@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace records {
@@ -45,12 +46,23 @@ struct Sample {
     std::optional<Values> values;
 };
 
+// The lowest and highest values of one minute of full-rate rows, so that long trends need
+// not read every second. A minute with a gap in it says so.
+struct MinuteRow {
+    int64_t utcMs = 0;  // start of the minute
+    bool gap = false;
+    std::optional<std::pair<Values, Values>> range;  // lowest, highest; none: only gaps
+};
+
 // Everything one tick (or one command) adds to the record, written in one transaction.
 struct Batch {
     std::vector<Event> events;
-    std::vector<Sample> samples;  // full rate, kept 48 hours
-    std::vector<Sample> logged;   // one per sample interval (R214), kept for the retention
-    bool empty() const { return events.empty() && samples.empty() && logged.empty(); }
+    std::vector<Sample> samples;     // full rate, kept 48 hours
+    std::vector<Sample> logged;      // one per sample interval (R214), kept for the retention
+    std::vector<MinuteRow> minutes;  // the current minute so far, kept 48 hours
+    bool empty() const {
+        return events.empty() && samples.empty() && logged.empty() && minutes.empty();
+    }
     void append(Batch&& other);
     void clear();
 };

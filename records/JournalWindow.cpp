@@ -147,7 +147,7 @@ JournalWindow::JournalWindow(Recorder* recorder, QWidget* parent)
     connect(exportButton, &QPushButton::clicked, this, &JournalWindow::exportClicked);
     // Live: new events appear as the recorder commits them.
     if (recorder_)
-        connect(recorder_, &Recorder::written, this, [this] {
+        connect(recorder_, &Recorder::eventsWritten, this, [this] {
             if (isVisible()) refresh();
         });
 }

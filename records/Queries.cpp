@@ -174,12 +174,10 @@ void SeriesFrom(QSqlDatabase& db, const QString& table, int64_t from, int64_t to
                 const std::vector<int>& indexes, int buckets,
                 std::vector<std::vector<TrendPoint>>& out) {
     if (from >= to) return;
-    QSqlQuery count(db);
-    count.prepare(QString("SELECT count(*) FROM %1 WHERE t >= ? AND t < ?").arg(table));
-    count.bindValue(0, QVariant::fromValue<qlonglong>(from));
-    count.bindValue(1, QVariant::fromValue<qlonglong>(to));
-    if (!count.exec() || !count.next()) return;
-    const int64_t rows = count.value(0).toLongLong();
+    // At most one row per tick (a second) at full rate, one a minute in the logged table: a
+    // bound on the rows taken from the time span, instead of a count that reads them all.
+    const int64_t spacing = table == "samples" ? 1000 : 60'000;
+    const int64_t rows = (to - from) / spacing + 1;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     QStringList columns;
@@ -223,6 +221,47 @@ void SeriesFrom(QSqlDatabase& db, const QString& table, int64_t from, int64_t to
     }
 }
 
+// The full-rate part of a long trend from the minute rows: lowest and highest per bucket.
+bool SeriesFromMinutes(QSqlDatabase& db, int64_t from, int64_t to, const std::vector<int>& indexes,
+                       int buckets, std::vector<std::vector<TrendPoint>>& out) {
+    const int64_t width = std::max<int64_t>(1, (to - from + buckets - 1) / buckets);
+    QStringList columns;
+    for (int index : indexes)
+        columns << QString("min(%1), max(%2)").arg(LowColumn(index), HighColumn(index));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QString("SELECT (t - %1) / %2 AS b, min(t), max(t) + 59999, max(gap), %3 "
+                          "FROM minutes WHERE t >= ? AND t < ? GROUP BY b ORDER BY b")
+                      .arg(from)
+                      .arg(width)
+                      .arg(columns.join(',')));
+    query.bindValue(0, QVariant::fromValue<qlonglong>(from / 60'000 * 60'000));
+    query.bindValue(1, QVariant::fromValue<qlonglong>(to));
+    if (!query.exec()) return false;
+    while (query.next()) {
+        const int64_t first = std::max<int64_t>(from, query.value(1).toLongLong());
+        const int64_t last = std::min<int64_t>(to - 1, query.value(2).toLongLong());
+        const bool gap = query.value(3).toInt() > 0;
+        for (size_t s = 0; s < indexes.size(); ++s) {
+            const QVariant low = query.value(4 + 2 * static_cast<int>(s));
+            const QVariant high = query.value(5 + 2 * static_cast<int>(s));
+            if (!low.isNull()) {
+                out[s].push_back({first, low.toInt()});
+                if (last != first) out[s].push_back({last, high.toInt()});
+            }
+            if (gap) out[s].push_back({last + 1, std::nullopt});
+        }
+    }
+    return true;
+}
+
+// Whether the minute rows reach back to from (files of the first version have none).
+bool MinutesCover(QSqlDatabase& db, int64_t from) {
+    QSqlQuery query(db);
+    return query.exec("SELECT min(t) FROM minutes") && query.next() && !query.isNull(0) &&
+           query.value(0).toLongLong() <= from / 60'000 * 60'000 + 60'000;
+}
+
 }  // namespace
 
 std::vector<std::vector<TrendPoint>> TrendSeries(QSqlDatabase& db, int64_t fromMs, int64_t toMs,
@@ -237,7 +276,13 @@ std::vector<std::vector<TrendPoint>> TrendSeries(QSqlDatabase& db, int64_t fromM
         static_cast<double>(std::min(fullFrom, toMs) - fromMs) / static_cast<double>(toMs - fromMs);
     const int oldBuckets = std::max(1, static_cast<int>(buckets * share));
     SeriesFrom(db, "logged", fromMs, std::min(fullFrom, toMs), indexes, oldBuckets, out);
-    SeriesFrom(db, "samples", fullFrom, toMs, indexes, std::max(1, buckets - oldBuckets), out);
+    const int fullBuckets = std::max(1, buckets - oldBuckets);
+    // Buckets of a minute or more come from the minute rows: a tenth of a second per day
+    // instead of reading every second's row.
+    const bool byMinute = fullFrom < toMs && (toMs - fullFrom) / fullBuckets >= 60'000 &&
+                          MinutesCover(db, fullFrom) &&
+                          SeriesFromMinutes(db, fullFrom, toMs, indexes, fullBuckets, out);
+    if (!byMinute) SeriesFrom(db, "samples", fullFrom, toMs, indexes, fullBuckets, out);
     return out;
 }
 

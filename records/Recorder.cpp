@@ -61,10 +61,11 @@ Recorder::Recorder(RecorderOptions options, QObject* parent)
     writer.maxPendingSamples = options_.maxPendingSamples;
     writer.maxPendingEvents = options_.maxPendingEvents;
     // The writer's reports come back to this object's thread as queued calls.
-    writer.report = [this](const QString& status, bool wrote) {
-        QMetaObject::invokeMethod(this, [this, status, wrote] {
+    writer.report = [this](const QString& status, bool wrote, bool events) {
+        QMetaObject::invokeMethod(this, [this, status, wrote, events] {
             setStatus(status);
             if (wrote) emit written();
+            if (events) emit eventsWritten();
         });
     };
     writer.opened = [this](int minutes, int64_t lastLoggedMs) {
@@ -145,6 +146,7 @@ void Recorder::addSample(int64_t t, const int32_t* values) {
     Values row;
     std::copy(values, values + kValueCount, row.begin());
     pending_.samples.push_back(Sample{t, row});
+    noteMinute(t, values);
     tickHadValues_ = true;
     lastWasGap_ = false;
     lastSampleMs_ = t;
@@ -161,8 +163,31 @@ void Recorder::addGap(int64_t t) {
     // Rows are keyed by time: a gap never replaces the value read in the same millisecond.
     t = std::max(t, lastSampleMs_ + 1);
     pending_.samples.push_back(Sample{t, std::nullopt});
+    noteMinute(t, nullptr);
     // The long-term rows get the gap too, so a trend older than 48 hours breaks there as well.
     pending_.logged.push_back(Sample{t, std::nullopt});
+}
+
+void Recorder::noteMinute(int64_t t, const int32_t* values) {
+    const int64_t start = t / 60'000 * 60'000;
+    if (!minuteOpen_ || start != minute_.utcMs) {
+        minute_ = MinuteRow{start, false, std::nullopt};
+        minuteOpen_ = true;
+    }
+    if (!values) {
+        minute_.gap = true;
+    } else if (!minute_.range) {
+        Values v;
+        std::copy(values, values + kValueCount, v.begin());
+        minute_.range = std::make_pair(v, v);
+    } else {
+        for (size_t i = 0; i < static_cast<size_t>(kValueCount); ++i) {
+            minute_.range->first[i] = std::min(minute_.range->first[i], values[i]);
+            minute_.range->second[i] = std::max(minute_.range->second[i], values[i]);
+        }
+    }
+    // The minute so far replaces its row each tick, so long trends reach up to now.
+    pending_.minutes.push_back(minute_);
 }
 
 void Recorder::compareAlarms(const char* flags) {

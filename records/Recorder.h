@@ -76,8 +76,9 @@ class Recorder : public QObject {
 
   signals:
     void statusChanged(const QString& text);
-    // Rows have been committed (the journal and trends refresh).
+    // Rows have been committed (the trends move on); events among them (the journal).
     void written();
+    void eventsWritten();
 
   private:
     int64_t now() const;
@@ -87,6 +88,7 @@ class Recorder : public QObject {
     void addSample(int64_t t, const int32_t* values);
     void addGap(int64_t t);
     void compareAlarms(const char* flags);
+    void noteMinute(int64_t t, const int32_t* values);
     void flush();
     void trimPending();
     void setStatus(const QString& text);
@@ -107,6 +109,8 @@ class Recorder : public QObject {
     bool tickHadValues_ = false;
     bool lastWasGap_ = true;
     int64_t lastSampleMs_ = 0;
+    MinuteRow minute_;
+    bool minuteOpen_ = false;
     LinkResult lastFailure_ = LINK_OK;
     std::array<bool, 16> alarms_{};
     int sampleMinutes_ = kDefaultSampleMinutes;

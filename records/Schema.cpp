@@ -12,7 +12,22 @@ QString ValueColumn(int index) {
     return QString("r%1").arg(100 + index);
 }
 
+QString LowColumn(int index) {
+    return QString("lo%1").arg(100 + index);
+}
+
+QString HighColumn(int index) {
+    return QString("hi%1").arg(100 + index);
+}
+
 namespace {
+
+QString MinuteColumns() {
+    QStringList columns;
+    for (int i = 0; i < kValueCount; ++i)
+        columns << LowColumn(i) + " INTEGER" << HighColumn(i) + " INTEGER";
+    return columns.join(", ");
+}
 
 QString ValueColumns() {
     QStringList columns;
@@ -33,6 +48,11 @@ std::vector<QStringList> Steps() {
             "CREATE TABLE samples(t INTEGER PRIMARY KEY, " + ValueColumns() + ")",
             // One row per sample interval.
             "CREATE TABLE logged(t INTEGER PRIMARY KEY, " + ValueColumns() + ")",
+        },
+        {
+            // Lowest and highest value per minute, for trends over days.
+            "CREATE TABLE minutes(t INTEGER PRIMARY KEY, gap INTEGER NOT NULL, " + MinuteColumns() +
+                ")",
         },
     };
 }

@@ -9,10 +9,13 @@
 
 namespace records {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
-// The value columns of the sample tables: "r100" .. "r121".
+// The value columns of the sample tables: "r100" .. "r121"; of the minute table the lowest
+// "lo100" .. and highest "hi100" ...
 QString ValueColumn(int index);
+QString LowColumn(int index);
+QString HighColumn(int index);
 
 // The version a file has reached; -1 when it cannot be read.
 int SchemaVersionOf(QSqlDatabase& db, QSqlError* error);

@@ -32,6 +32,28 @@ QString InsertInto(const QString& table) {
         .arg(table, columns.join(','), marks.join(','));
 }
 
+QString InsertMinute() {
+    QStringList columns{"t", "gap"}, marks{"?", "?"};
+    for (int i = 0; i < kValueCount; ++i) {
+        columns << LowColumn(i) << HighColumn(i);
+        marks << "?"
+              << "?";
+    }
+    return QString("INSERT OR REPLACE INTO minutes(%1) VALUES(%2)")
+        .arg(columns.join(','), marks.join(','));
+}
+
+bool BindMinute(QSqlQuery& query, const MinuteRow& row) {
+    query.bindValue(0, QVariant::fromValue<qlonglong>(row.utcMs));
+    query.bindValue(1, row.gap ? 1 : 0);
+    for (int i = 0; i < kValueCount; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        query.bindValue(2 + 2 * i, row.range ? QVariant(row.range->first[k]) : QVariant());
+        query.bindValue(3 + 2 * i, row.range ? QVariant(row.range->second[k]) : QVariant());
+    }
+    return query.exec();
+}
+
 QString PruneOldest(const QString& table, const QString& key) {
     return QString("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %1 WHERE t < ? ORDER BY t LIMIT %3)")
         .arg(table, key)
@@ -176,16 +198,19 @@ bool Store::prepare() {
     };
     return make(insertEvent_, "INSERT INTO events(t, kind, text, details) VALUES(?, ?, ?, ?)") &&
            make(insertSample_, InsertInto("samples")) &&
-           make(insertLogged_, InsertInto("logged")) &&
+           make(insertLogged_, InsertInto("logged")) && make(insertMinute_, InsertMinute()) &&
            make(pruneSamples_, PruneOldest("samples", "t")) &&
            make(pruneLogged_, PruneOldest("logged", "t")) &&
-           make(pruneEvents_, PruneOldest("events", "id"));
+           make(pruneEvents_, PruneOldest("events", "id")) &&
+           make(pruneMinutes_, PruneOldest("minutes", "t"));
 }
 
 void Store::close() {
     insertEvent_.reset();
     insertSample_.reset();
     insertLogged_.reset();
+    insertMinute_.reset();
+    pruneMinutes_.reset();
     pruneSamples_.reset();
     pruneLogged_.reset();
     pruneEvents_.reset();
@@ -217,8 +242,11 @@ bool Store::write(const Batch& batch, int64_t nowMs) {
         if (!failed && !BindSample(*insertSample_, sample)) failed = insertSample_.get();
     for (const Sample& sample : batch.logged)
         if (!failed && !BindSample(*insertLogged_, sample)) failed = insertLogged_.get();
+    for (const MinuteRow& row : batch.minutes)
+        if (!failed && !BindMinute(*insertMinute_, row)) failed = insertMinute_.get();
     const int64_t retentionMs = static_cast<int64_t>(retentionDays_) * 24 * 3600 * 1000;
     const std::pair<QSqlQuery*, int64_t> prunes[] = {{pruneSamples_.get(), kFullRateKeepMs},
+                                                     {pruneMinutes_.get(), kFullRateKeepMs},
                                                      {pruneLogged_.get(), retentionMs},
                                                      {pruneEvents_.get(), retentionMs}};
     for (const auto& [query, keep] : prunes) {

@@ -69,8 +69,8 @@ class Store {
     Fault fault_ = Fault::None;
     QString reason_;
     int retentionDays_ = kDefaultRetentionDays;
-    std::unique_ptr<QSqlQuery> insertEvent_, insertSample_, insertLogged_;
-    std::unique_ptr<QSqlQuery> pruneSamples_, pruneLogged_, pruneEvents_;
+    std::unique_ptr<QSqlQuery> insertEvent_, insertSample_, insertLogged_, insertMinute_;
+    std::unique_ptr<QSqlQuery> pruneSamples_, pruneLogged_, pruneEvents_, pruneMinutes_;
 };
 
 // The fault an SQLite error stands for.

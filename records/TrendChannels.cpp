@@ -13,7 +13,10 @@ std::vector<TrendChannel> TrendChannels() {
         TrendChannel channel{i, QString("R%1").arg(100 + i), QString(), 1};
         for (const picture::ValueLabelSpec& spec : picture::kValueLabels) {
             if (spec.reg != 100 + i) continue;
-            if (spec.hint) channel.name += " " + QString::fromUtf8(spec.hint).simplified();
+            // The label's hover text names the value; the untreated redox has none, its
+            // caption on the picture reads "Redox: - untreated".
+            channel.name += " " + (spec.hint ? QString::fromUtf8(spec.hint).simplified()
+                                             : QString("Redox untreated"));
             channel.unit = QString::fromUtf8(spec.unit);
             channel.divisor = spec.divisor;
         }

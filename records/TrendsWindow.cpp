@@ -120,7 +120,7 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
     top->addWidget(png);
 
     channels_ = new QListWidget(this);
-    channels_->setFixedWidth(230);
+    channels_->setFixedWidth(300);
     for (const TrendChannel& c : all_) {
         auto* item = new QListWidgetItem(
             c.unit.isEmpty() ? c.name : QString("%1 (%2)").arg(c.name, c.unit), channels_);
@@ -139,7 +139,11 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY_, Qt::AlignLeft);
     view_ = new TrendView(
-        chart_, this, [this](int64_t t) { cursor_->setText(valueText(t)); }, [this] { redraw(); });
+        chart_, this, [this](int64_t t) { cursor_->setText(valueText(t)); },
+        [this] {
+            chart_->zoomReset();
+            redraw();
+        });
     cursor_ = new QLabel(this);
 
     auto* middle = new QHBoxLayout;
@@ -167,7 +171,14 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
     // Live scrolling: a range that ends now moves on as the recorder commits new rows.
     if (recorder_)
         connect(recorder_, &Recorder::written, this, [this] {
-            if (isVisible() && following_) presetChanged();
+            // Not while the operator has zoomed in, and no more often than a bucket of the
+            // range fills: a week's trend is not read again every second.
+            const int64_t now = QDateTime::currentMSecsSinceEpoch();
+            const int64_t every = std::max<int64_t>(1000, (toMs_ - fromMs_) / kBuckets);
+            if (isVisible() && following_ && !chart_->isZoomed() && now - lastLiveMs_ >= every) {
+                lastLiveMs_ = now;
+                presetChanged();
+            }
         });
 }
 
@@ -226,6 +237,9 @@ std::vector<int> TrendsWindow::chosen() const {
 void TrendsWindow::showRange(int64_t fromMs, int64_t toMs) {
     fromMs_ = fromMs;
     toMs_ = std::max(toMs, fromMs + 1000);
+    const QSignalBlocker blockFrom(from_), blockTo(to_);
+    from_->setDateTime(QDateTime::fromMSecsSinceEpoch(fromMs_));
+    to_->setDateTime(QDateTime::fromMSecsSinceEpoch(toMs_));
     reload();
 }
 

@@ -64,6 +64,7 @@ class TrendsWindow : public QWidget {
     std::vector<std::vector<TrendPoint>> lines_;
     int64_t fromMs_ = 0, toMs_ = 0;
     bool following_ = true;  // the range ends now and moves on with new data
+    int64_t lastLiveMs_ = 0;
 };
 
 }  // namespace records

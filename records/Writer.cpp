@@ -141,9 +141,10 @@ void Writer::handle(WriteJob&& job) {
     if (ok) {
         if (job.sampleMinutes)
             store_->setMeta("sample_minutes", QString::number(*job.sampleMinutes));
+        const bool events = !pending_.events.empty();
         pending_.clear();
         status_.clear();
-        if (options_.report) options_.report(status_, true);
+        if (options_.report) options_.report(status_, true, events);
         return;
     }
     if (resuming) {
@@ -166,7 +167,7 @@ void Writer::handle(WriteJob&& job) {
     nextTryMs_ = now + options_.retryMs;
     status_ = "Recording stopped: " + store_->reason();
     trim();
-    if (options_.report) options_.report(status_, false);
+    if (options_.report) options_.report(status_, false, false);
 }
 
 void Writer::trim() {

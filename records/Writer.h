@@ -32,8 +32,8 @@ struct WriterOptions {
     size_t maxPendingSamples = 3600;
     size_t maxPendingEvents = 10000;
     // Called on the writer's thread: the status text after each job ("" or "Recording
-    // stopped: ..."), and whether rows were committed.
-    std::function<void(const QString& status, bool wrote)> report;
+    // stopped: ..."), whether rows were committed and whether events were among them.
+    std::function<void(const QString& status, bool wrote, bool events)> report;
     // Called on the writer's thread when a record has been opened: the sample interval and
     // the time of the last logged row kept in it (0 when none).
     std::function<void(int sampleMinutes, int64_t lastLoggedMs)> opened;

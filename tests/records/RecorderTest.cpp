@@ -1,6 +1,7 @@
 // What the recorder makes of the poll's reads and the operator's commands.
 #include <gtest/gtest.h>
 
+#include "records/Queries.h"
 #include "records/Recorder.h"
 #include "tests/records/RecordFixture.h"
 
@@ -156,6 +157,26 @@ TEST_F(RecorderSamples, OneLoggedSamplePerSampleInterval) {
     EXPECT_EQ(logged[0].second, 0);
     EXPECT_EQ(logged[1].second, 119);
     EXPECT_EQ(logged[2].second, 239);
+}
+
+TEST_F(RecorderSamples, LongTrendsComeFromMinuteRowsWithTheirPeaksAndGaps) {
+    connect();
+    clock = clock / 60000 * 60000;
+    for (int i = 0; i < 300; ++i) tick(i == 100 ? 900 : 100, i != 200);  // a peak, a failed read
+    recorder->sync();
+    QSqlDatabase reader = records::OpenReader(path(), "minutes-test");
+    // Ten buckets over two hours: six minutes or more each, so the minute rows are read.
+    const auto line =
+        records::TrendSeries(reader, clock - 3'600'000, clock + 3'600'000, {0}, 10)[0];
+    int peaks = 0, gaps = 0;
+    for (const auto& p : line) {
+        if (!p.value) ++gaps;
+        if (p.value == 900) ++peaks;
+    }
+    EXPECT_EQ(peaks, 1);
+    EXPECT_EQ(gaps, 1);
+    EXPECT_LE(line.size(), 6u);
+    reader.close();
 }
 
 }  // namespace

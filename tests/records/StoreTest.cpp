@@ -46,6 +46,29 @@ TEST(RecordSchema, ANewFileGetsEveryVersionAndANewerFileIsLeftAlone) {
     EXPECT_EQ(store.fault(), records::Fault::TooNew);
 }
 
+TEST(RecordSchema, AFileOfTheFirstVersionGetsTheMinuteTable) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.db");
+    {
+        // A file as the first version left it: no minute table.
+        records::Store store;
+        ASSERT_TRUE(store.open(path));
+        records::Batch batch;
+        batch.events.push_back({1, records::EventKind::Command, "Run", ""});
+        ASSERT_TRUE(store.write(batch, 1));
+        QSqlQuery q(store.database());
+        ASSERT_TRUE(q.exec("DROP TABLE minutes"));
+        ASSERT_TRUE(q.exec("PRAGMA user_version = 1"));
+    }
+    records::Store store;
+    ASSERT_TRUE(store.open(path)) << store.reason().toStdString();
+    QSqlDatabase db = store.database();
+    EXPECT_EQ(records::SchemaVersionOf(db, nullptr), 2);
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec("SELECT count(*) FROM minutes"));
+    EXPECT_EQ(EventsIn(path), std::vector<QString>{"command|Run|"});  // kept
+}
+
 TEST(RecordPruning, OldRowsGoInSmallStepsAndRecentOnesStay) {
     QTemporaryDir dir;
     const QString path = dir.filePath("r.db");

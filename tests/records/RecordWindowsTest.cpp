@@ -1,0 +1,140 @@
+// The journal's and trends' windows over a small record: the controls' filter, the shown
+// rows, the exports, the trend's gaps and the value under the cursor, and the menu.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include "records/Hooks.h"
+#include "records/JournalModel.h"
+#include "records/JournalWindow.h"
+#include "records/RecordStatus.h"
+#include "records/TrendsWindow.h"
+#include "tests/records/RecordFixture.h"
+
+namespace {
+
+using records::EventKind;
+using recordtest::RecordFixture;
+
+TEST(JournalControls, EachChoiceGivesItsFilter) {
+    const int64_t now = 1'800'000'000'000;
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(now - 5000);
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(now);
+    struct Case {
+        int kind, range;
+        std::set<EventKind> kinds;
+        std::optional<int64_t> fromMs, toMs;
+    };
+    const Case cases[] = {
+        {0, 0, {}, std::nullopt, std::nullopt},
+        {1, 1, {EventKind::AlarmRaised, EventKind::AlarmCleared}, now - 3'600'000, std::nullopt},
+        {3, 2, {EventKind::Command}, now - 86'400'000, std::nullopt},
+        {6, 3, {EventKind::AlarmReset}, now - 7 * 86'400'000LL, std::nullopt},
+        {7, 4, {EventKind::Recording}, now - 5000, now},
+    };
+    for (const Case& c : cases) {
+        const records::JournalFilter f =
+            records::MakeJournalFilter(c.kind, c.range, from, to, "  stop ", now);
+        EXPECT_EQ(f.kinds, c.kinds) << c.kind;
+        EXPECT_EQ(f.fromMs, c.fromMs) << c.range;
+        EXPECT_EQ(f.toMs, c.toMs) << c.range;
+        EXPECT_EQ(f.search, "stop");
+    }
+    EXPECT_EQ(records::JournalKindChoices().size(), 8);
+}
+
+using RecordWindows = RecordFixture;
+
+TEST_F(RecordWindows, TheJournalShowsPagesNewestFirstAndExportsWhatItShows) {
+    connect();
+    for (int i = 0; i < 1200; ++i) recorder->plcCommand(QString("Run %1").arg(i), LINK_OK);
+    recorder->sync();
+    records::JournalWindow journal(recorder.get());
+    journal.refresh();
+    records::JournalModel* model = journal.model();
+    EXPECT_EQ(model->matching(), 1201);
+    EXPECT_EQ(model->rowCount(), records::JournalModel::kPage);  // the rest on demand
+    EXPECT_EQ(model->data(model->index(0, 2), Qt::DisplayRole).toString(), "Run 1199");
+    const QString csv = dir.filePath("journal.csv");
+    ASSERT_TRUE(journal.exportCsv(csv));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.size(), 1 + 1201 + 1);  // heading, every row, the last line's end
+}
+
+TEST_F(RecordWindows, AnAlarmRowIsColoured) {
+    connect();
+    tick(1, true, {112});
+    records::JournalWindow journal(recorder.get());
+    journal.refresh();
+    const QModelIndex alarm = journal.model()->index(0, 0);
+    EXPECT_EQ(journal.model()->data(alarm, Qt::BackgroundRole).value<QColor>(),
+              records::JournalRowColour(EventKind::AlarmRaised));
+    EXPECT_FALSE(journal.model()->data(journal.model()->index(1, 0), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(RecordWindows, TheTrendBreaksAtAGapAndShowsNoValueThere) {
+    connect();
+    const int64_t first = clock + 1000;
+    for (int i = 0; i < 10; ++i) tick(250 + i, i != 5);  // R100 in 0.1 °C, one failed read
+    records::TrendsWindow trends(recorder.get());
+    trends.setChannels({0});
+    trends.showRange(first - 1000, clock + 1000);
+    ASSERT_EQ(trends.lines().size(), 1u);
+    const auto pieces = records::TrendPieces(trends.lines()[0], 10);
+    ASSERT_EQ(pieces.size(), 2u);  // drawn as two lines, not bridged
+    EXPECT_EQ(pieces[0].size(), 5u);
+    EXPECT_DOUBLE_EQ(pieces[0][0].y(), 25.0);
+    EXPECT_TRUE(trends.valueText(first + 1000).contains("R100: 25.1 \u00b0C") ||
+                trends.valueText(first + 1000).contains("R100: 25,1 \u00b0C"))
+        << trends.valueText(first + 1000).toStdString();
+    EXPECT_TRUE(trends.valueText(first + 5300).contains("R100: -"))
+        << trends.valueText(first + 5300).toStdString();
+    EXPECT_TRUE(trends.exportPng(dir.filePath("t.png")));
+    EXPECT_TRUE(trends.exportCsv(dir.filePath("t.csv")));
+}
+
+TEST(RecordsMenu, JournalAndTrendsAtTheEndOfTheMenuBar) {
+    QMainWindow main;
+    main.menuBar()->addMenu("About");
+    records::RecordWindows windows = records::AddRecordsMenu(main, nullptr);
+    const QList<QAction*> menus = main.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus.last()->text(), "Records");
+    const QList<QAction*> items = menus.last()->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Journal");
+    EXPECT_EQ(items[1]->text(), "Trends");
+    items[1]->trigger();
+    EXPECT_TRUE(windows.trends->isVisible());
+    EXPECT_FALSE(windows.journal->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordStatusPanel, ShownOnlyWhileRecordingIsStopped) {
+    QMainWindow main;
+    QTemporaryDir dir;
+    std::unique_ptr<records::Recorder> recorder =
+        records::StartRecording(main, dir.path(), [](int) { return QString(); });
+    auto* panel = main.findChild<QLabel*>("RecordStatus");
+    ASSERT_TRUE(panel);
+    main.show();
+    EXPECT_FALSE(panel->isVisible());
+    emit recorder->statusChanged("Recording stopped: disk full");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->text(), "Recording stopped: disk full");
+    emit recorder->statusChanged("");
+    EXPECT_FALSE(panel->isVisible());
+    records::StopRecording(recorder);
+    EXPECT_EQ(records::Installed(), nullptr);
+}
+
+}  // namespace
