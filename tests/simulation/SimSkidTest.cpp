@@ -34,12 +34,16 @@ TEST(SimOnBuiltInSkid, OperatorDrivesTheSkidAndSeesItReadBack) {
     form.SetFlag(613);
     EXPECT_NE(memory.flag(613), wasSet);
 
-    // Whatever the skid's program makes of them, the tick shows what the PLC holds.
+    // Whatever the skid's program makes of them, the tick shows what the PLC holds. The
+    // program is stopped for the tick, so that what the PLC holds cannot change between the
+    // tick's reads and the comparison below.
+    plc::BuiltInSkid().stop();
     form.Timer1Timer();
     EXPECT_EQ(LastResult, LINK_OK);
     EXPECT_EQ(form.TrackBarBH2O2->value(), sim::ClampToSlider(memory.reg(621), 100));
     EXPECT_EQ(form.TrackBarTempH2O2->value(), sim::ClampToSlider(memory.reg(601), 1000));
     EXPECT_EQ(form.panelFor(613)->colour(), sim::PanelColour(memory.flag(613) ? '1' : '0'));
+    plc::BuiltInSkid().run();
     LinkExit();
 }
 
