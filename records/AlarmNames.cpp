@@ -35,8 +35,8 @@ int AlarmEventIndex(int flag, bool raised) {
 }
 
 QString AlarmCaption(int flag) {
-    for (const picture::IndicatorSpec& spec : picture::kIndicators)
-        if (spec.flag == flag) return QString::fromUtf8(spec.caption);
+    for (const picture::IndicatorSpec& indicator : picture::kIndicators)
+        if (indicator.flag == flag) return QString::fromUtf8(indicator.caption);
     return QString("F%1").arg(flag);
 }
 

@@ -5,19 +5,20 @@
 #include <vector>
 
 #include "records/Event.h"
+#include "skid/SkidMap.h"
 
 namespace records {
 
 QString ValueColumn(int index) {
-    return QString("r%1").arg(100 + index);
+    return QString("r%1").arg(skid::blocks::Values.first + index);
 }
 
 QString LowColumn(int index) {
-    return QString("lo%1").arg(100 + index);
+    return QString("lo%1").arg(skid::blocks::Values.first + index);
 }
 
 QString HighColumn(int index) {
-    return QString("hi%1").arg(100 + index);
+    return QString("hi%1").arg(skid::blocks::Values.first + index);
 }
 
 namespace {

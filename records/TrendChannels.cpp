@@ -4,21 +4,22 @@
 #include <algorithm>
 
 #include "resources/picture/PictureLayout.h"
+#include "skid/SkidMap.h"
 
 namespace records {
 
 std::vector<TrendChannel> TrendChannels() {
     std::vector<TrendChannel> out;
     for (int i = 0; i < kValueCount; ++i) {
-        TrendChannel channel{i, QString("R%1").arg(100 + i), QString(), 1};
-        for (const picture::ValueLabelSpec& spec : picture::kValueLabels) {
-            if (spec.reg != 100 + i) continue;
+        TrendChannel channel{i, QString("R%1").arg(skid::blocks::Values.first + i), QString(), 1};
+        for (const picture::ValueLabelSpec& label : picture::kValueLabels) {
+            if (label.reg != skid::blocks::Values.first + i) continue;
             // The label's hover text names the value; the untreated redox has none, its
             // caption on the picture reads "Redox: - untreated".
-            channel.name += " " + (spec.hint ? QString::fromUtf8(spec.hint).simplified()
-                                             : QString("Redox untreated"));
-            channel.unit = QString::fromUtf8(spec.unit);
-            channel.divisor = spec.divisor;
+            channel.name += " " + (label.hint ? QString::fromUtf8(label.hint).simplified()
+                                              : QString("Redox untreated"));
+            channel.unit = QString::fromUtf8(label.unit);
+            channel.divisor = label.divisor;
         }
         out.push_back(channel);
     }

@@ -24,6 +24,7 @@
 
 #include "records/Csv.h"
 #include "records/Recorder.h"
+#include "skid/SkidMap.h"
 
 namespace records {
 
@@ -296,7 +297,7 @@ QString TrendsWindow::valueText(int64_t t) const {
         const TrendChannel& c = all_[static_cast<size_t>(shown_[s])];
         const std::optional<double> v = ValueAt(lines_[s], c.divisor, t);
         parts << QString("R%1: %2%3")
-                     .arg(100 + c.index)
+                     .arg(skid::blocks::Values.first + c.index)
                      .arg(v ? locale.toString(*v, 'g', 15) : QString("-"))
                      .arg(c.unit.isEmpty() || !v ? QString() : " " + c.unit);
     }
