@@ -170,6 +170,22 @@ std::vector<TrendPoint> ThinOut(const std::vector<Sample>& rows, int index, int6
 
 namespace {
 
+// One bucket of a thinned trend: its lowest value at its first time and its highest at its
+// last (the line keeps its peaks), from the query's columns 4 on (low, high per register),
+// and a gap after it where one of its rows was a gap.
+void AppendBucket(const QSqlQuery& query, int64_t first, int64_t last, bool gap, size_t series,
+                  std::vector<std::vector<TrendPoint>>& out) {
+    for (size_t s = 0; s < series; ++s) {
+        const QVariant low = query.value(4 + 2 * static_cast<int>(s));
+        const QVariant high = query.value(5 + 2 * static_cast<int>(s));
+        if (!low.isNull()) {
+            out[s].push_back({first, low.toInt()});
+            if (last != first) out[s].push_back({last, high.toInt()});
+        }
+        if (gap) out[s].push_back({last + 1, std::nullopt});
+    }
+}
+
 void SeriesFrom(QSqlDatabase& db, const QString& table, int64_t from, int64_t to,
                 const std::vector<int>& indexes, int buckets,
                 std::vector<std::vector<TrendPoint>>& out) {
@@ -209,15 +225,7 @@ void SeriesFrom(QSqlDatabase& db, const QString& table, int64_t from, int64_t to
         }
         const int64_t first = query.value(1).toLongLong(), last = query.value(2).toLongLong();
         const bool gap = query.value(3).toLongLong() > 0;
-        for (size_t s = 0; s < indexes.size(); ++s) {
-            const QVariant low = query.value(4 + 2 * static_cast<int>(s));
-            const QVariant high = query.value(5 + 2 * static_cast<int>(s));
-            if (!low.isNull()) {
-                out[s].push_back({first, low.toInt()});
-                if (last != first) out[s].push_back({last, high.toInt()});
-            }
-            if (gap) out[s].push_back({last + 1, std::nullopt});
-        }
+        AppendBucket(query, first, last, gap, indexes.size(), out);
     }
 }
 
@@ -242,15 +250,7 @@ bool SeriesFromMinutes(QSqlDatabase& db, int64_t from, int64_t to, const std::ve
         const int64_t first = std::max<int64_t>(from, query.value(1).toLongLong());
         const int64_t last = std::min<int64_t>(to - 1, query.value(2).toLongLong());
         const bool gap = query.value(3).toInt() > 0;
-        for (size_t s = 0; s < indexes.size(); ++s) {
-            const QVariant low = query.value(4 + 2 * static_cast<int>(s));
-            const QVariant high = query.value(5 + 2 * static_cast<int>(s));
-            if (!low.isNull()) {
-                out[s].push_back({first, low.toInt()});
-                if (last != first) out[s].push_back({last, high.toInt()});
-            }
-            if (gap) out[s].push_back({last + 1, std::nullopt});
-        }
+        AppendBucket(query, first, last, gap, indexes.size(), out);
     }
     return true;
 }
