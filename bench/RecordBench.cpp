@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "monitor/Hoofd.h"
+#include "monitor/ProcessPicture.h"
 #include "plc/ChannelSetup.h"
 #include "plc/Connect.h"
 #include "plc/modbus/ModbusLink.h"
@@ -80,6 +81,9 @@ void BM_PollTick(benchmark::State& state) {
             recorder->blockRead(skid::blocks::Status, LINK_OK, status);
         }
         if (recorder) recorder->sync();
+        // Between two ticks the station repaints what the tick changed, as it does on
+        // screen, whether it records or not: the next tick finds the caches as it would.
+        form->Panel1->grab();
         ::usleep(500);
         state.ResumeTiming();
     }
