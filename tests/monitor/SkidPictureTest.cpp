@@ -65,8 +65,11 @@ const std::vector<FlagElement> kLevelSwitches = {
 };
 std::vector<FlagElement> Indicators() {
     std::vector<FlagElement> out = {Panel(105, "P105", kRed, kGreen)};
-    for (int flag = 106; flag <= 121; ++flag)
-        out.push_back({flag, "P" + std::to_string(flag), kRed, kMoneyGreen});
+    for (int flag = 106; flag <= 121; ++flag) {
+        std::string name = "P";
+        name += std::to_string(flag);
+        out.push_back({flag, name, kRed, kMoneyGreen});
+    }
     return out;
 }
 
