@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -26,13 +25,7 @@ namespace {
 softplc::server::ServerProcess g_server;
 
 LinkSetup TcpSetup() {
-    LinkSetup s;
-    std::memset(&s, 0, sizeof s);
-    s.Driver = LINK_DRIVER_MODBUS_TCP;
-    plc::SetTextField(s.Host, sizeof s.Host, "127.0.0.1");
-    s.TcpPort = static_cast<uint32_t>(g_server.port());
-    s.TimeoutMs = 1000;
-    return s;
+    return plc::TcpSetup("127.0.0.1", g_server.port(), 1000);
 }
 
 // The seven block reads of a poll tick in simulation mode.

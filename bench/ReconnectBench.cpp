@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -31,13 +30,7 @@ constexpr uint32_t kTimeoutMs = 300;
 softplc::server::ServerProcess g_server;
 
 LinkSetup FrozenSetup() {
-    LinkSetup s;
-    std::memset(&s, 0, sizeof s);
-    s.Driver = LINK_DRIVER_MODBUS_TCP;
-    plc::SetTextField(s.Host, sizeof s.Host, "127.0.0.1");
-    s.TcpPort = static_cast<uint32_t>(g_server.port());
-    s.TimeoutMs = kTimeoutMs;
-    return s;
+    return plc::TcpSetup("127.0.0.1", g_server.port(), kTimeoutMs);
 }
 
 double Ms(std::chrono::steady_clock::duration d) {

@@ -41,11 +41,7 @@ void BM_PollTick(benchmark::State& state) {
     auto form = std::make_unique<THoofdForm>();
     form->Timer1->stop();
     if (state.range(0) == kModbus) {
-        std::memset(&ChannelSetup, 0, sizeof ChannelSetup);
-        ChannelSetup.Driver = LINK_DRIVER_MODBUS_TCP;
-        plc::SetTextField(ChannelSetup.Host, sizeof ChannelSetup.Host, "127.0.0.1");
-        ChannelSetup.TcpPort = static_cast<uint32_t>(g_server.port());
-        ChannelSetup.TimeoutMs = 1000;
+        ChannelSetup = plc::TcpSetup("127.0.0.1", g_server.port(), 1000);
     } else {
         std::memset(&ChannelSetup, 0, sizeof ChannelSetup);
         ChannelSetup.Driver = LINK_DRIVER_SIMULATED;

@@ -48,6 +48,16 @@ bool SetTextField(char* field, size_t size, const std::string& text) {
     return n == text.size();
 }
 
+LinkSetup TcpSetup(const std::string& host, int port, uint32_t timeoutMs) {
+    LinkSetup s;
+    std::memset(&s, 0, sizeof s);
+    s.Driver = LINK_DRIVER_MODBUS_TCP;
+    SetTextField(s.Host, sizeof s.Host, host);
+    s.TcpPort = static_cast<uint32_t>(port);
+    s.TimeoutMs = timeoutMs;
+    return s;
+}
+
 std::string CheckSetup(const LinkSetup& s) {
     const uint32_t timeout = EffectiveTimeoutMs(s);
     if (timeout < 50 || timeout > 60000)

@@ -26,6 +26,10 @@ bool AutoReconnectOn(const LinkSetup& setup);
 std::string HostOf(const LinkSetup& setup);
 std::string DeviceOf(const LinkSetup& setup);
 
+// A setup for Modbus TCP to host:port with the given response timeout (0: the default);
+// everything else at its default.
+LinkSetup TcpSetup(const std::string& host, int port, uint32_t timeoutMs = 0);
+
 // Copies text into a fixed field, always NUL-terminated; false if it had to be cut.
 bool SetTextField(char* field, size_t size, const std::string& text);
 

@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <cstring>
 
 #include "monitor/AutoReconnect.h"
 #include "monitor/Hoofd.h"
@@ -55,11 +54,7 @@ TEST(FrozenPlc, TheWindowWaitsAtMostOneTimeoutAndNeverForAReconnect) {
     ASSERT_TRUE(server.start({}, &error)) << error;
 
     THoofdForm form;
-    std::memset(&ChannelSetup, 0, sizeof ChannelSetup);
-    ChannelSetup.Driver = LINK_DRIVER_MODBUS_TCP;
-    plc::SetTextField(ChannelSetup.Host, sizeof ChannelSetup.Host, "127.0.0.1");
-    ChannelSetup.TcpPort = static_cast<uint32_t>(server.port());
-    ChannelSetup.TimeoutMs = kTimeoutMs;
+    ChannelSetup = plc::TcpSetup("127.0.0.1", server.port(), kTimeoutMs);
     form.Reconnect->setRetryDelay(100);
     form.Online1Click();
     ASSERT_TRUE(IsOnline()) << form.panel(0)->text().toStdString();

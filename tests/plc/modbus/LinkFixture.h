@@ -14,13 +14,7 @@
 namespace linktest {
 
 inline LinkSetup TcpSetup(int port, uint32_t timeoutMs = 1000) {
-    LinkSetup s;
-    std::memset(&s, 0, sizeof s);
-    s.Driver = LINK_DRIVER_MODBUS_TCP;
-    plc::SetTextField(s.Host, sizeof s.Host, "127.0.0.1");
-    s.TcpPort = static_cast<uint32_t>(port);
-    s.TimeoutMs = timeoutMs;
-    return s;
+    return plc::TcpSetup("127.0.0.1", port, timeoutMs);
 }
 
 inline bool IsOpen(LinkHandle handle) {
