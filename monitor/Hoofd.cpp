@@ -237,6 +237,7 @@ void THoofdForm::FormClose() {
                 toravel.writeString("Events", EventValueName(i),
                                     EventTexts[static_cast<size_t>(i)]);
     }
+    records::StationClosed();
     if (IsOnline()) {
         QString ignored;
         CloseChannel(this, ignored);
@@ -256,6 +257,7 @@ void THoofdForm::closeEvent(QCloseEvent* event) {
 
 void THoofdForm::Exit1Click() {
     Reconnect->stop();
+    records::StationClosed();
     if (IsOnline()) {
         QString ignored;
         CloseChannel(this, ignored);

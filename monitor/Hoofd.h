@@ -55,7 +55,8 @@ class THoofdForm : public QMainWindow {
     void SetToolBar();
     void SimulatieUitClick();
     void SimulatieAanClick();
-    void WrFlag(int address, uint8_t value);
+    // The write's result; off-line nothing is written (LINK_ERR_NOT_OPEN).
+    LinkResult WrFlag(int address, uint8_t value);
     void P105MouseDown();
     void P105MouseUp();
 

@@ -152,15 +152,16 @@ void THoofdForm::SimulatieAanClick() {
     SetToolBar();
 }
 
-void THoofdForm::WrFlag(int address, uint8_t value) {
-    if (!IsOnline()) return;
-    LinkWriteFlag(ChannelHandle, LINK_MEDIA_FLAG, address, 1, value == 1 ? "1" : "0");
+LinkResult THoofdForm::WrFlag(int address, uint8_t value) {
+    if (!IsOnline()) return LINK_ERR_NOT_OPEN;
+    return LinkWriteFlag(ChannelHandle, LINK_MEDIA_FLAG, address, 1, value == 1 ? "1" : "0");
 }
 
 // The alarm light is a momentary push button: F615 is "1" while it is held.
 void THoofdForm::P105MouseDown() {
-    WrFlag(skid::blocks::AlarmReset.first, 1);
-    records::AlarmReset();
+    const LinkResult result = WrFlag(skid::blocks::AlarmReset.first, 1);
+    if (IsOnline() || result != LINK_ERR_NOT_OPEN)
+        records::AlarmReset("F615 pulsed by the alarm light", result);
 }
 
 void THoofdForm::P105MouseUp() {

@@ -65,8 +65,12 @@ LinkResult SimulationCommand(bool on, LinkResult result) {
     return result;
 }
 
-void AlarmReset() {
-    Forward([](Recorder& r) { r.alarmReset(); });
+void AlarmReset(const QString& how, LinkResult result) {
+    Forward([&](Recorder& r) { r.alarmReset(how, result); });
+}
+
+void StationClosed() {
+    Forward([](Recorder& r) { r.stationClosed(); });
 }
 
 }  // namespace records

@@ -27,6 +27,7 @@ void SettingsRead(LinkResult result, const int32_t* block);
 void SettingsWrite(const int32_t* block, LinkResult result);
 // Passes the write's result on, so the hook can wrap the write itself.
 LinkResult SimulationCommand(bool on, LinkResult result);
-void AlarmReset();
+void AlarmReset(const QString& how, LinkResult result);
+void StationClosed();
 
 }  // namespace records

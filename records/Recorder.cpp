@@ -293,9 +293,22 @@ void Recorder::simulationCommand(bool on, LinkResult result) {
     flush();
 }
 
-void Recorder::alarmReset() {
+void Recorder::alarmReset(const QString& how, LinkResult result) {
     if (!connected_) return;
-    addEvent(EventKind::AlarmReset, "Alarm reset", "F615 pulsed by the alarm light");
+    addEvent(EventKind::AlarmReset, result == LINK_OK ? "Alarm reset" : "Alarm reset failed",
+             result == LINK_OK ? how : how + "; result: " + ResultWords(result));
+    flush();
+}
+
+void Recorder::stationClosed() {
+    if (closed_) return;  // closing the window after Exit comes here a second time
+    closed_ = true;
+    if (inTick_) endTick();
+    addEvent(EventKind::Connection, "Station closed",
+             connected_ ? "the PLC link closed with the station" : "off-line");
+    connected_ = false;
+    lost_ = false;
+    addGap(now());
     flush();
 }
 

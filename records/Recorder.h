@@ -59,7 +59,11 @@ class Recorder : public QObject {
     void settingsRead(LinkResult result, const int32_t* block);
     void settingsWrite(const int32_t* block, LinkResult result);
     void simulationCommand(bool on, LinkResult result);
-    void alarmReset();
+    // F615 written "1" to reset the alarms (by the alarm light or the simulation window's
+    // RESET ALARM panel, named in `how`), with the write's result.
+    void alarmReset(const QString& how, LinkResult result);
+    // The station is being closed: the record says so and the trends break there.
+    void stationClosed();
 
     // "Recording stopped: <reason>", or empty while recording works.
     const QString& statusText() const { return status_; }
@@ -105,6 +109,7 @@ class Recorder : public QObject {
     QString path_;
     bool connected_ = false;
     bool lost_ = false;
+    bool closed_ = false;
     bool inTick_ = false;
     bool tickHadValues_ = false;
     bool lastWasGap_ = true;

@@ -10,6 +10,7 @@
 #include "config/Palette.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
+#include "records/Hooks.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/SelectionSlider.h"
 #include "simulation/SimText.h"
@@ -294,8 +295,12 @@ void TSimForm::SetFlag(int32_t address) {
     LastResult =
         LinkReadFlags(ChannelHandle, LINK_MEDIA_FLAG, address, sim::kSingleFlag, flagBuffer_);
     if (LastResult != LINK_OK) return;
-    LinkWriteFlag(ChannelHandle, LINK_MEDIA_FLAG, address, sim::kSingleFlag,
-                  sim::ToggledFlag(flagBuffer_[0]));
+    const char* toggled = sim::ToggledFlag(flagBuffer_[0]);
+    const LinkResult result =
+        LinkWriteFlag(ChannelHandle, LINK_MEDIA_FLAG, address, sim::kSingleFlag, toggled);
+    // Setting RESET ALARM resets the alarms like the alarm light: the journal shows both.
+    if (address == skid::blocks::AlarmReset.first && toggled[0] == '1')
+        records::AlarmReset("F615 set by the simulation window's RESET ALARM", result);
 }
 
 template <size_t N>

@@ -58,7 +58,7 @@ TEST(RecordScreenshots, DISABLED_ADayOfTheBuiltInSkid) {
         if (atMinute && hour == 10 && minute == 34) {
             plc.writeFlags(617, 1, "0");
             plc.writeFlags(615, 1, "1");  // the operator presses the alarm light
-            recorder.alarmReset();
+            recorder.alarmReset("F615 pulsed by the alarm light", LINK_OK);
         }
         if (second % 60 == 2 && hour == 10 && minute == 34) plc.writeFlags(615, 1, "0");
         if (atMinute && hour == 13 && minute == 5) {

@@ -95,21 +95,28 @@ TEST_F(RecorderEvents, SettingsWrittenBeforeAnyReadShowUnknownOldValues) {
 }
 
 TEST_F(RecorderEvents, CommandsSimulationAndAlarmResetWithTheirResults) {
-    recorder->alarmReset();  // not connected: no reset reaches the PLC
+    recorder->alarmReset("by hand", LINK_ERR_NOT_OPEN);  // not connected: none reaches the PLC
     connect();
     recorder->plcCommand("Run", LINK_OK);
     recorder->plcCommand("Clear flags (F)", LINK_ERR_PLC_BUSY);
     recorder->simulationCommand(true, LINK_OK);
     recorder->simulationCommand(false, LINK_OK);
-    recorder->alarmReset();
+    recorder->alarmReset("F615 pulsed by the alarm light", LINK_OK);
+    recorder->alarmReset("by the panel", LINK_ERR_TIMEOUT);
+    recorder->stationClosed();
+    recorder->stationClosed();  // Exit, then the window's close: said once
     const std::vector<QString> got = events();
-    ASSERT_EQ(got.size(), 6u);
+    ASSERT_EQ(got.size(), 8u) << ::testing::PrintToString(got);
     EXPECT_EQ(got[1], "command|Run|OK");
     EXPECT_TRUE(got[2].startsWith("command|Clear flags (F)|") && got[2].endsWith("(0x0306)"))
         << got[2];
     EXPECT_EQ(got[3], "simulation|Simulation on|OK");
     EXPECT_EQ(got[4], "simulation|Simulation off|OK");
     EXPECT_EQ(got[5], "alarm reset|Alarm reset|F615 pulsed by the alarm light");
+    EXPECT_TRUE(got[6].startsWith("alarm reset|Alarm reset failed|by the panel; result: ") &&
+                got[6].endsWith("(0x0302)"))
+        << got[6];
+    EXPECT_EQ(got[7], "connection|Station closed|the PLC link closed with the station");
 }
 
 TEST(SampleTime, MinutesOfR214) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "monitor/Hoofd.h"
@@ -13,6 +14,8 @@
 #include "records/Recorder.h"
 #include "settings/Instellingen.h"
 #include "settings/SpinBox.h"
+#include "simulation/ClickPanel.h"
+#include "simulation/Sim.h"
 #include "tests/records/RecordFixture.h"
 #include "tests/support/FakePlc.h"
 #include "tests/support/TestEnvironment.h"
@@ -99,6 +102,23 @@ TEST_F(StationHooks, TheSettingsWindowsWritesAndCommandsAreRecorded) {
     EXPECT_EQ(got[1], "settings|Settings written (1 changed)|R205: 20 -> 26; result: OK");
     EXPECT_EQ(got[2], "command|Run|OK");
     EXPECT_EQ(got[3], "connection|Off-line: disconnected by the operator|OK");
+}
+
+TEST_F(StationHooks, TheSimulationWindowsResetAlarmAndClosingTheStationAreRecorded) {
+    form->Online1Click();
+    TSimForm sim;
+    ClickPanel* reset = sim.panelFor(615);
+    ASSERT_NE(reset, nullptr);
+    QTest::mouseClick(reset, Qt::LeftButton);  // F615 set: the alarms are reset
+    EXPECT_EQ(plc.flags[615], '1');
+    QTest::mouseClick(reset, Qt::LeftButton);  // and let go: not a reset
+    EXPECT_EQ(plc.flags[615], '0');
+    QTest::mouseClick(sim.panelFor(614), Qt::LeftButton);  // another switch: not a reset
+    form->FormClose();
+    const std::vector<QString> got = events();
+    ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
+    EXPECT_EQ(got[1], "alarm reset|Alarm reset|F615 set by the simulation window's RESET ALARM");
+    EXPECT_EQ(got[2], "connection|Station closed|the PLC link closed with the station");
 }
 
 }  // namespace
