@@ -1,6 +1,6 @@
-// Cost of the station's record: a poll tick of the main window with and without recording,
-// against the built-in skid and against toravel-plc over Modbus TCP; reading and thinning
-// 7 days of trend data; and the record's size after a simulated day.
+// Cost of the station's record: poll ticks of the main window with and without recording,
+// interleaved at random, against the built-in skid and against toravel-plc over Modbus TCP; reading
+// and thinning 7 days of trend data; and the record's size after a simulated day.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,10 +11,14 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "monitor/Hoofd.h"
 #include "monitor/ProcessPicture.h"
@@ -35,8 +39,40 @@ softplc::server::ServerProcess g_server;
 
 enum Driver { kBuiltIn = 0, kModbus = 1 };
 
-// state.range(0): driver, state.range(1): recording on.
-void BM_PollTick(benchmark::State& state) {
+// Median and quartiles of a set of tick times.
+struct Spread {
+    double q1 = 0, median = 0, q3 = 0;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) {
+        return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+    };
+    return {at(0.25), at(0.5), at(0.75)};
+}
+
+// The mean of the middle 80 % of the ticks. Over Modbus the tick times fall in two heaps
+// (the server answers at once or after the scheduler has run something else), and a median
+// jumps between them from run to run; this mean moves only with the whole distribution.
+double TrimmedMean(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t cut = v.size() / 10;
+    double sum = 0;
+    for (size_t i = cut; i < v.size() - cut; ++i) sum += v[i];
+    return sum / static_cast<double>(v.size() - 2 * cut);
+}
+
+// A poll tick with and without recording, against one driver (state.range(0)). One station
+// on one connection; each tick is chosen at random to be recorded or not, so both kinds meet
+// the same PLC, the same caches and the same load of the machine, and a slow spell of the
+// machine falls on both alike. After every tick, recorded or not, the writer commits a
+// tick's rows and the picture is repainted as on screen, so the next tick finds the machine
+// in the same state whichever kind it is. Counters: the medians and quartiles of both kinds
+// in microseconds, their trimmed means (the middle 80 %), the recording's extra cost in per
+// cent of the tick without it (from the trimmed means), and a 95 % interval of that figure
+// (bootstrap over the ticks).
+void BM_PollTickRecorded(benchmark::State& state) {
     ResetConnectModule();
     auto form = std::make_unique<THoofdForm>();
     form->Timer1->stop();
@@ -52,39 +88,66 @@ void BM_PollTick(benchmark::State& state) {
         return;
     }
     QTemporaryDir dir;
-    std::unique_ptr<records::Recorder> recorder;
-    if (state.range(1)) {
-        records::RecorderOptions options;
-        options.folder = dir.path();
-        recorder = std::make_unique<records::Recorder>(options);
-        records::Install(recorder.get());
-        records::SkidNumber(6);
-        // recording:2 is the control: the writer commits a tick's rows between ticks as with
-        // recording, but the tick itself does not hand anything to the recorder.
-        if (state.range(1) == 2) records::Install(nullptr);
-    }
+    records::RecorderOptions options;
+    options.folder = dir.path();
+    records::Recorder recorder(options);
+    records::Install(&recorder);
+    records::SkidNumber(6);
     form->Timer1Timer();  // the first tick also reads the simulation mode
-    // Ticks come a second apart, so the writer has written one tick before the next comes:
-    // only the tick itself is timed. Both variants pause between ticks alike (the writer
-    // works in that pause), so caches and the scheduler treat them the same.
+    recorder.sync();
+
+    const int ticks = static_cast<int>(state.range(1));
+    std::vector<double> with, without;
+    std::mt19937 random(20261212);
     for (auto _ : state) {
-        form->Timer1Timer();
-        state.PauseTiming();
-        if (recorder && state.range(1) == 2) {
-            int32_t values[22] = {};
-            char status[23] = "1000000000000000000000";
-            recorder->blockRead(skid::blocks::Values, LINK_OK, values);
-            recorder->blockRead(skid::blocks::Status, LINK_OK, status);
+        for (int i = 0; i < ticks; ++i) {
+            const bool recorded = (random() & 1) != 0;
+            records::Install(recorded ? &recorder : nullptr);
+            const auto start = std::chrono::steady_clock::now();
+            form->Timer1Timer();
+            const auto end = std::chrono::steady_clock::now();
+            records::Install(&recorder);
+            if (!recorded) {
+                // The writer gets a tick's rows all the same.
+                int32_t values[22] = {};
+                values[0] = i;
+                char status[23] = "1000000000000000000000";
+                recorder.blockRead(skid::blocks::Values, LINK_OK, values);
+                recorder.blockRead(skid::blocks::Status, LINK_OK, status);
+            }
+            recorder.sync();
+            form->Panel1->grab();
+            ::usleep(500);
+            (recorded ? with : without)
+                .push_back(std::chrono::duration<double, std::micro>(end - start).count());
         }
-        if (recorder) recorder->sync();
-        // Between two ticks the station repaints what the tick changed, as it does on
-        // screen, whether it records or not: the next tick finds the caches as it would.
-        form->Panel1->grab();
-        ::usleep(500);
-        state.ResumeTiming();
     }
-    if (recorder && !recorder->statusText().isEmpty())
-        state.SkipWithError(recorder->statusText().toStdString().c_str());
+    if (!recorder.statusText().isEmpty()) {
+        state.SkipWithError(recorder.statusText().toStdString().c_str());
+        return;
+    }
+    const Spread a = SpreadOf(without), b = SpreadOf(with);
+    state.counters["without_us"] = a.median;
+    state.counters["without_q1"] = a.q1;
+    state.counters["without_q3"] = a.q3;
+    state.counters["with_us"] = b.median;
+    state.counters["with_q1"] = b.q1;
+    state.counters["with_q3"] = b.q3;
+    const double meanWithout = TrimmedMean(without), meanWith = TrimmedMean(with);
+    state.counters["without_mean"] = meanWithout;
+    state.counters["with_mean"] = meanWith;
+    state.counters["extra_pct"] = (meanWith / meanWithout - 1) * 100;
+    // Bootstrap: the same figure over resampled ticks, 95 % of them between low and high.
+    std::vector<double> figures;
+    std::vector<double> ra(without.size()), rb(with.size());
+    for (int n = 0; n < 200; ++n) {
+        for (double& x : ra) x = without[random() % without.size()];
+        for (double& x : rb) x = with[random() % with.size()];
+        figures.push_back((TrimmedMean(rb) / TrimmedMean(ra) - 1) * 100);
+    }
+    std::sort(figures.begin(), figures.end());
+    state.counters["extra_pct_low"] = figures[5];
+    state.counters["extra_pct_high"] = figures[194];
     form->Offline1Click();
     records::Install(nullptr);
 }
@@ -186,13 +249,11 @@ void BM_TrendWindow7Days(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TrendWindow7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PollTick)
-    ->ArgsProduct({{kBuiltIn, kModbus}, {0, 1, 2}})
-    ->ArgNames({"modbus", "recording"})
-    ->Iterations(4000)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_PollTickRecorded)
+    ->ArgsProduct({{kBuiltIn, kModbus}, {8000}})
+    ->ArgNames({"modbus", "ticks"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_RecorderHooks)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Trend7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
