@@ -27,6 +27,7 @@
 #include "plc/modbus/ModbusLink.h"
 #include "records/DataFolder.h"
 #include "records/Hooks.h"
+#include "records/JournalModel.h"
 #include "records/Queries.h"
 #include "records/Recorder.h"
 #include "records/Store.h"
@@ -246,6 +247,73 @@ void BM_TrendWindow7Days(benchmark::State& state) {
     }
 }
 
+// A year of a busy skid's journal: 300 events a day (alarms raised and cleared, resets,
+// commands), 109 500 in all.
+QString YearOfEvents(const QString& folder, int64_t now) {
+    const QString path = records::RecordPath(folder, 7);
+    if (QFileInfo::exists(path)) return path;
+    records::Store store;
+    store.open(path);
+    records::Batch batch;
+    const int64_t start = now - 365 * 86'400'000LL;
+    for (int i = 0; i < 365 * 300; ++i) {
+        const int64_t t = start + i * (86'400'000LL / 300);
+        const int flag = 106 + i % 16;
+        switch (i % 5) {
+            case 0:
+                batch.events.push_back({t, records::EventKind::AlarmRaised,
+                                        i % 80 == 0 ? "Emergency stop" : "Liquid leak",
+                                        QString("F%1 raised").arg(flag)});
+                break;
+            case 1:
+                batch.events.push_back({t, records::EventKind::AlarmCleared, "No liquid leak",
+                                        QString("F%1 cleared").arg(flag)});
+                break;
+            case 2:
+                batch.events.push_back({t, records::EventKind::AlarmReset, "Alarm reset",
+                                        "F615 pulsed by the alarm light"});
+                break;
+            default:
+                batch.events.push_back({t, records::EventKind::Command, "Run", "OK"});
+        }
+    }
+    store.write(batch, now);
+    return path;
+}
+
+// What the journal does when the operator changes its filter: count the matching events
+// and load the first page. state.range(0): 0 every event, 1 the alarms, 2 a search for
+// "emergency", 3 one day in the middle of the year.
+void BM_JournalYearFilter(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const int64_t now = 1'800'000'000'000;
+    records::JournalModel model;
+    model.setRecord(YearOfEvents(dir.path(), now));
+    records::JournalFilter filter;
+    if (state.range(0) == 1) filter.kinds = {records::EventKind::AlarmRaised};
+    if (state.range(0) == 2) filter.search = "emergency";
+    if (state.range(0) == 3) {
+        filter.fromMs = now - 180 * 86'400'000LL;
+        filter.toMs = now - 179 * 86'400'000LL;
+    }
+    for (auto _ : state) model.setFilter(filter);
+    state.counters["matching"] = model.matching();
+}
+
+// Scrolling down the journal of a year: a page of 500 events half a year back.
+void BM_JournalYearDeepPage(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const int64_t now = 1'800'000'000'000;
+    QSqlDatabase db = records::OpenReader(YearOfEvents(dir.path(), now), "bench-journal");
+    size_t rows = 0;
+    for (auto _ : state) {
+        rows = records::JournalPage(db, records::JournalFilter{}, 55'000, 500).size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    db.close();
+}
+
 }  // namespace
 
 BENCHMARK(BM_TrendWindow7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -257,6 +325,12 @@ BENCHMARK(BM_PollTickRecorded)
     ->UseRealTime();
 BENCHMARK(BM_RecorderHooks)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Trend7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JournalYearFilter)
+    ->DenseRange(0, 3)
+    ->ArgName("filter")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_JournalYearDeepPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
