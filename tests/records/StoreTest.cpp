@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <array>
+#include <memory>
 
 #include "records/DataFolder.h"
+#include "records/Queries.h"
+#include "records/Recorder.h"
 #include "records/Schema.h"
 #include "records/Store.h"
 #include "tests/records/RecordFixture.h"
@@ -214,6 +218,53 @@ TEST_F(RecordFaults, AFullDiskStopsRecordingAndItResumesWhenThereIsRoom) {
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().second, ticks);
     EXPECT_EQ(static_cast<int>(rows.size()), ticks);  // nothing lost while it was full
+}
+
+// Two stations on one PC, one per skid, share the data folder; a third, by mistake on the
+// first one's skid, writes into the same file at the same time. Every writer runs on a thread
+// of its own, so the commits really meet.
+TEST(RecordSharing, StationsOnOnePcKeepEveryRowAndASoundFile) {
+    QTemporaryDir dir;
+    const std::array<int, 3> skids = {6, 7, 6};
+    std::array<int64_t, 3> clocks = {1'800'000'000'000, 1'800'000'000'000, 1'800'000'000'500};
+    std::vector<std::unique_ptr<records::Recorder>> stations;
+    for (size_t i = 0; i < skids.size(); ++i) {
+        records::RecorderOptions options;
+        options.folder = dir.path();
+        options.clock = [&clocks, i] { return clocks[i]; };
+        stations.push_back(std::make_unique<records::Recorder>(options));
+        stations.back()->onlineCommand(LINK_OK);
+        stations.back()->skidNumber(skids[i]);
+    }
+    constexpr int kTicks = 300;
+    char status[23] = "0000000000000000000000";
+    for (int tick = 1; tick <= kTicks; ++tick) {
+        for (size_t i = 0; i < stations.size(); ++i) {
+            clocks[i] += 1000;
+            int32_t values[22] = {};
+            values[0] = skids[i] * 1000 + tick;
+            stations[i]->blockRead(skid::blocks::Values, LINK_OK, values);
+            stations[i]->blockRead(skid::blocks::Status, LINK_OK, status);
+        }
+    }
+    for (auto& station : stations) {
+        station->sync();
+        EXPECT_EQ(station->statusText(), "");
+    }
+    stations.clear();
+    for (const auto& [skid, expected] : {std::pair{6, 2 * kTicks}, std::pair{7, kTicks}}) {
+        const QString path = records::RecordPath(dir.path(), skid);
+        const auto rows = SamplesIn(path, "samples");
+        EXPECT_EQ(static_cast<int>(rows.size()), expected) << "skid " << skid;
+        for (const auto& [t, r100] : rows) EXPECT_EQ(r100 / 1000, skid) << t;
+        {
+            QSqlDatabase db = records::OpenReader(path, "sharing");
+            QSqlQuery check(db);
+            ASSERT_TRUE(check.exec("PRAGMA integrity_check") && check.next());
+            EXPECT_EQ(check.value(0).toString(), "ok") << "skid " << skid;
+        }
+        QSqlDatabase::removeDatabase("sharing");
+    }
 }
 
 TEST(RecordFolder, TheDataFolderWhenWritableElseTheUsersOwn) {
