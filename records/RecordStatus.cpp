@@ -1,5 +1,6 @@
 #include "records/RecordStatus.h"
 
+#include <QInputDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -55,7 +56,25 @@ RecordWindows AddRecordsMenu(QMainWindow& mainWindow, Recorder* recorder) {
                      [journal, show] { show(journal); });
     QObject::connect(menu->addAction("Trends"), &QAction::triggered, trends,
                      [trends, show] { show(trends); });
+    menu->addSeparator();
+    QAction* keep = menu->addAction("Keep logged data...");
+    keep->setObjectName("KeepLoggedData");
+    keep->setEnabled(recorder != nullptr);
+    QObject::connect(keep, &QAction::triggered, &mainWindow, [&mainWindow, recorder] {
+        if (recorder) AskRetentionDays(&mainWindow, *recorder);
+    });
     return windows;
+}
+
+void AskRetentionDays(QWidget* parent, Recorder& recorder) {
+    bool ok = false;
+    const int days = QInputDialog::getInt(
+        parent, "Keep logged data",
+        QString("Keep the logged samples and the journal's events for this many days\n"
+                "(1 - %1; the last 48 hours of every tick are kept apart from this):")
+            .arg(kMaxRetentionDays),
+        recorder.retentionDays(), 1, kMaxRetentionDays, 1, &ok);
+    if (ok) recorder.setRetentionDays(days);
 }
 
 void StopRecording(std::unique_ptr<Recorder>& recorder) {

@@ -8,6 +8,7 @@
 #include "records/AlarmNames.h"
 
 class QMainWindow;
+class QWidget;
 
 namespace records {
 
@@ -21,7 +22,7 @@ class TrendsWindow;
 
 // The menu "Records" at the end of the main window's menu bar, with "Journal" and "Trends"
 // showing their windows (created hidden, alive for the whole run, like the station's other
-// windows).
+// windows),
 struct RecordWindows {
     std::unique_ptr<JournalWindow> journal;
     std::unique_ptr<TrendsWindow> trends;
@@ -30,7 +31,11 @@ struct RecordWindows {
     RecordWindows& operator=(RecordWindows&&) noexcept;
     ~RecordWindows();
 };
+// and "Keep logged data..." (the retention of the record, asked by AskRetentionDays).
 RecordWindows AddRecordsMenu(QMainWindow& mainWindow, Recorder* recorder);
+// Asks the operator how many days the record keeps its logged samples and events, and
+// gives the recorder the answer unless the operator cancels.
+void AskRetentionDays(QWidget* parent, Recorder& recorder);
 
 // Takes the recorder from behind the hooks and writes what it still holds.
 void StopRecording(std::unique_ptr<Recorder>& recorder);

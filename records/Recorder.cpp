@@ -68,9 +68,10 @@ Recorder::Recorder(RecorderOptions options, QObject* parent)
             if (events) emit eventsWritten();
         });
     };
-    writer.opened = [this](int minutes, int64_t lastLoggedMs) {
-        QMetaObject::invokeMethod(
-            this, [this, minutes, lastLoggedMs] { learnFromRecord(minutes, lastLoggedMs); });
+    writer.opened = [this](int minutes, int64_t lastLoggedMs, int retentionDays) {
+        QMetaObject::invokeMethod(this, [this, minutes, lastLoggedMs, retentionDays] {
+            learnFromRecord(minutes, lastLoggedMs, retentionDays);
+        });
     };
     writer_ = std::make_unique<Writer>(std::move(writer));
 }
@@ -90,7 +91,9 @@ void Recorder::withStore(const std::function<void(Store&)>& function) {
     writer_->withStore(function);
 }
 
-void Recorder::learnFromRecord(int minutes, int64_t lastLoggedMs) {
+void Recorder::learnFromRecord(int minutes, int64_t lastLoggedMs, int retentionDays) {
+    // A retention chosen here and not yet written wins over the one the file holds.
+    if (!retentionToStore_ && retentionDays > 0) retentionDays_ = retentionDays;
     if (minutes > 0 && !settings_ && minutes != sampleMinutes_) sampleMinutes_ = minutes;
     if (lastLoggedMs > 0)
         lastLoggedSlot_ = std::max(
@@ -288,6 +291,14 @@ void Recorder::settingsWrite(const int32_t* block, LinkResult result) {
     flush();
 }
 
+bool Recorder::setRetentionDays(int days) {
+    if (days < 1 || days > kMaxRetentionDays) return false;
+    retentionDays_ = days;
+    retentionToStore_ = days;
+    flush();
+    return true;
+}
+
 void Recorder::simulationCommand(bool on, LinkResult result) {
     addEvent(EventKind::Simulation, on ? "Simulation on" : "Simulation off", ResultWords(result));
     flush();
@@ -316,7 +327,7 @@ void Recorder::stationClosed() {
 
 void Recorder::flush() {
     // While stopped, an empty job still lets the writer try the record again.
-    if (pending_.empty() && !minutesToStore_ && status_.isEmpty()) return;
+    if (pending_.empty() && !minutesToStore_ && !retentionToStore_ && status_.isEmpty()) return;
     if (skid_ < 0) {
         // No skid known yet: kept until the first connect names one.
         trimPending();
@@ -331,8 +342,10 @@ void Recorder::flush() {
     job.batch = std::move(pending_);
     job.nowMs = now();
     job.sampleMinutes = minutesToStore_;
+    job.retentionDays = retentionToStore_;
     pending_.clear();
     minutesToStore_.reset();
+    retentionToStore_.reset();
     writer_->post(std::move(job));
 }
 

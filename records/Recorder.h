@@ -31,6 +31,8 @@ struct RecorderOptions {
 
 // Sample interval when R214 has not been seen yet or holds no valid time.
 inline constexpr int kDefaultSampleMinutes = 60;
+// The longest retention an operator can set: ten years.
+inline constexpr int kMaxRetentionDays = 3650;
 // Minutes of a sample time hh*100+mm (00:01 .. 24:00); nullopt when no valid interval.
 std::optional<int> SampleMinutes(int32_t r214);
 // "R205: 250 -> 260" for each setting that differs; unknown old values as "?".
@@ -71,6 +73,11 @@ class Recorder : public QObject {
     QString databasePath() const;
     const QString& folder() const { return options_.folder; }
     int sampleMinutes() const { return sampleMinutes_; }
+    // How long logged samples and events are kept, in days (the record's own setting, 400
+    // until a record says otherwise). A new value is kept with the record; false when it
+    // lies outside 1 .. kMaxRetentionDays.
+    int retentionDays() const { return retentionDays_; }
+    bool setRetentionDays(int days);
 
     // Waits until the writer has dealt with everything handed over so far and takes its
     // status (tests, and the end of the run).
@@ -97,12 +104,14 @@ class Recorder : public QObject {
     void trimPending();
     void setStatus(const QString& text);
     void useSettings(const std::array<int32_t, 22>& block);
-    void learnFromRecord(int minutes, int64_t lastLoggedMs);
+    void learnFromRecord(int minutes, int64_t lastLoggedMs, int retentionDays);
 
     RecorderOptions options_;
     Batch pending_;
     QString status_;
     std::optional<int> minutesToStore_;
+    std::optional<int> retentionToStore_;
+    int retentionDays_ = kDefaultRetentionDays;
 
     int skid_ = -1;
     int pathSkid_ = -1;

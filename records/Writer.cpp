@@ -75,6 +75,7 @@ void Writer::loop() {
             job.batch.append(std::move(next.batch));
             job.nowMs = next.nowMs;
             if (next.sampleMinutes) job.sampleMinutes = next.sampleMinutes;
+            if (next.retentionDays) job.retentionDays = next.retentionDays;
             queue_.pop_front();
         }
         busy_ = true;
@@ -99,7 +100,7 @@ bool Writer::openStore(const QString& path, int64_t now) {
         QSqlQuery query(store_->database());
         if (query.exec("SELECT max(t) FROM logged") && query.next() && !query.isNull(0))
             last = query.value(0).toLongLong();
-        if (options_.opened) options_.opened(minutes, last);
+        if (options_.opened) options_.opened(minutes, last, store_->retentionDays());
         return true;
     }
     if (store_->fault() != Fault::Damaged) return false;
@@ -118,7 +119,10 @@ void Writer::handle(WriteJob&& job) {
     const int64_t now = job.nowMs;
     if (store_->isOpen() && store_->path() != job.path) store_->close();
     pending_.append(std::move(job.batch));
-    if ((pending_.empty() && status_.isEmpty()) || (!status_.isEmpty() && now < nextTryMs_)) {
+    if (job.sampleMinutes) sampleMinutes_ = job.sampleMinutes;
+    if (job.retentionDays) retentionDays_ = job.retentionDays;
+    const bool nothing = pending_.empty() && !sampleMinutes_ && !retentionDays_;
+    if ((nothing && status_.isEmpty()) || (!status_.isEmpty() && now < nextTryMs_)) {
         trim();
         return;
     }
@@ -139,8 +143,10 @@ void Writer::handle(WriteJob&& job) {
         ok = openStore(job.path, now) && store_->write(pending_, now);
     }
     if (ok) {
-        if (job.sampleMinutes)
-            store_->setMeta("sample_minutes", QString::number(*job.sampleMinutes));
+        if (sampleMinutes_) store_->setMeta("sample_minutes", QString::number(*sampleMinutes_));
+        if (retentionDays_) store_->setRetentionDays(*retentionDays_);
+        sampleMinutes_.reset();
+        retentionDays_.reset();
         const bool events = !pending_.events.empty();
         pending_.clear();
         status_.clear();

@@ -25,6 +25,7 @@ struct WriteJob {
     Batch batch;
     int64_t nowMs = 0;                 // the station's time when the job was made
     std::optional<int> sampleMinutes;  // kept with the record when set
+    std::optional<int> retentionDays;  // kept with the record when set
 };
 
 struct WriterOptions {
@@ -34,9 +35,9 @@ struct WriterOptions {
     // Called on the writer's thread: the status text after each job ("" or "Recording
     // stopped: ..."), whether rows were committed and whether events were among them.
     std::function<void(const QString& status, bool wrote, bool events)> report;
-    // Called on the writer's thread when a record has been opened: the sample interval and
-    // the time of the last logged row kept in it (0 when none).
-    std::function<void(int sampleMinutes, int64_t lastLoggedMs)> opened;
+    // Called on the writer's thread when a record has been opened: the sample interval, the
+    // time of the last logged row kept in it (0 when none) and its retention in days.
+    std::function<void(int sampleMinutes, int64_t lastLoggedMs, int retentionDays)> opened;
 };
 
 class Writer {
@@ -70,6 +71,9 @@ class Writer {
     // Owned by the writer's thread.
     std::unique_ptr<Store> store_;
     Batch pending_;
+    // Values for the record's meta table, kept until a write succeeds.
+    std::optional<int> sampleMinutes_;
+    std::optional<int> retentionDays_;
     QString status_;
     QString stoppedReason_;
     int64_t stoppedAt_ = 0;

@@ -2,11 +2,14 @@
 // rows, the exports, the trend's gaps and the value under the cursor, and the menu.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "records/Hooks.h"
 #include "records/JournalModel.h"
@@ -107,12 +110,37 @@ TEST(RecordsMenu, JournalAndTrendsAtTheEndOfTheMenuBar) {
     ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus.last()->text(), "Records");
     const QList<QAction*> items = menus.last()->menu()->actions();
-    ASSERT_EQ(items.size(), 2);
+    ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), "Journal");
     EXPECT_EQ(items[1]->text(), "Trends");
+    EXPECT_EQ(items[3]->text(), "Keep logged data...");
+    EXPECT_FALSE(items[3]->isEnabled());  // no recorder: nothing to set
     items[1]->trigger();
     EXPECT_TRUE(windows.trends->isVisible());
     EXPECT_FALSE(windows.journal->isVisible());
+}
+
+// The operator's answer reaches the recorder; a cancelled dialog changes nothing.
+TEST(RecordsMenu, KeepLoggedDataAsksForDaysAndCancelKeepsThem) {
+    QMainWindow main;
+    QTemporaryDir dir;
+    records::RecorderOptions options;
+    options.folder = dir.path();
+    records::Recorder recorder(options);
+    records::RecordWindows windows = records::AddRecordsMenu(main, &recorder);
+    QAction* keep = main.findChild<QAction*>("KeepLoggedData");
+    ASSERT_NE(keep, nullptr);
+    for (const bool accept : {true, false}) {
+        QTimer::singleShot(0, [accept] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->intMaximum(), records::kMaxRetentionDays);
+            dialog->setIntValue(accept ? 90 : 7);
+            accept ? dialog->accept() : dialog->reject();
+        });
+        keep->trigger();
+        EXPECT_EQ(recorder.retentionDays(), 90);
+    }
 }
 
 }  // namespace

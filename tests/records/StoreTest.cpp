@@ -137,6 +137,40 @@ TEST_F(RecordFaults, AFolderThatCannotBeWrittenStopsRecordingUntilItCan) {
     EXPECT_EQ(r100, (std::vector<int>{1, 2, 3}));  // kept in memory meanwhile
 }
 
+// The record's own settings (the retention, the sample interval) chosen while the record
+// cannot be written are kept with it once it can; the next station on it learns them.
+TEST_F(RecordFaults, SettingsOfTheRecordWaitForARecordThatWorks) {
+    const QString folder = dir.filePath("data");
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    makeRecorder(folder);
+    connect();
+    EXPECT_FALSE(recorder->setRetentionDays(0));
+    EXPECT_FALSE(recorder->setRetentionDays(records::kMaxRetentionDays + 1));
+    ASSERT_TRUE(recorder->setRetentionDays(30));
+    int32_t settings[22] = {};
+    settings[214 - 200] = 15;  // sample time 00:15
+    recorder->settingsWrite(settings, LINK_OK);
+    tick(1);
+    ASSERT_FALSE(recorder->statusText().isEmpty());
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    clock += 10000;
+    tick(2);
+    ASSERT_EQ(recorder->statusText(), "");
+    recorder->withStore([](records::Store& store) {
+        EXPECT_EQ(store.retentionDays(), 30);
+        EXPECT_EQ(store.meta("sample_minutes"), "15");
+    });
+    makeRecorder(folder);  // the next start of the station
+    EXPECT_EQ(recorder->retentionDays(), records::kDefaultRetentionDays);
+    connect();
+    tick(3);
+    EXPECT_EQ(recorder->retentionDays(), 30);
+    EXPECT_EQ(recorder->sampleMinutes(), 15);
+}
+
 TEST_F(RecordFaults, AReadOnlyFolderStopsRecording) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     const QString folder = dir.filePath("ro");
