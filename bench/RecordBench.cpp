@@ -177,14 +177,22 @@ void BM_RecorderHooks(benchmark::State& state) {
     }
 }
 
-// A record with 48 hours at one row a second and 7 days of logged rows at one a minute,
-// with a gap of an hour in each day.
-QString FilledRecord(const QString& folder, int64_t now) {
-    const QString path = records::RecordPath(folder, 6);
+// The record of a skid in folder, written once with the rows fill adds.
+QString MadeRecord(const QString& folder, int skid, int64_t now,
+                   void (*fill)(records::Batch&, int64_t)) {
+    const QString path = records::RecordPath(folder, skid);
     if (QFileInfo::exists(path)) return path;
     records::Store store;
     store.open(path);
     records::Batch batch;
+    fill(batch, now);
+    store.write(batch, now);
+    return path;
+}
+
+// A record with 48 hours at one row a second and 7 days of logged rows at one a minute,
+// with a gap of an hour in each day.
+void FillTwoDaysAndAWeek(records::Batch& batch, int64_t now) {
     auto values = [](int64_t t) {
         records::Values v{};
         for (int i = 0; i < records::kValueCount; ++i)
@@ -203,14 +211,12 @@ QString FilledRecord(const QString& folder, int64_t now) {
                  gap ? std::nullopt
                      : std::optional(std::make_pair(values(t), values(t + 59'000)))});
     }
-    store.write(batch, now);
-    return path;
 }
 
 void BM_Trend7Days(benchmark::State& state) {
     static QTemporaryDir dir;
     const int64_t now = 1'800'000'000'000;
-    const QString path = FilledRecord(dir.path(), now);
+    const QString path = MadeRecord(dir.path(), 6, now, FillTwoDaysAndAWeek);
     QSqlDatabase db = records::OpenReader(path, "bench-reader");
     size_t points = 0;
     for (auto _ : state) {
@@ -232,7 +238,7 @@ void BM_Trend7Days(benchmark::State& state) {
 void BM_TrendWindow7Days(benchmark::State& state) {
     static QTemporaryDir dir;
     const int64_t now = 1'800'000'000'000;
-    FilledRecord(dir.path(), now);
+    MadeRecord(dir.path(), 6, now, FillTwoDaysAndAWeek);
     records::RecorderOptions options;
     options.folder = dir.path();
     records::Recorder recorder(options);
@@ -249,12 +255,7 @@ void BM_TrendWindow7Days(benchmark::State& state) {
 
 // A year of a busy skid's journal: 300 events a day (alarms raised and cleared, resets,
 // commands), 109 500 in all.
-QString YearOfEvents(const QString& folder, int64_t now) {
-    const QString path = records::RecordPath(folder, 7);
-    if (QFileInfo::exists(path)) return path;
-    records::Store store;
-    store.open(path);
-    records::Batch batch;
+void FillYearOfEvents(records::Batch& batch, int64_t now) {
     const int64_t start = now - 365 * 86'400'000LL;
     for (int i = 0; i < 365 * 300; ++i) {
         const int64_t t = start + i * (86'400'000LL / 300);
@@ -277,8 +278,6 @@ QString YearOfEvents(const QString& folder, int64_t now) {
                 batch.events.push_back({t, records::EventKind::Command, "Run", "OK"});
         }
     }
-    store.write(batch, now);
-    return path;
 }
 
 // What the journal does when the operator changes its filter: count the matching events
@@ -288,7 +287,7 @@ void BM_JournalYearFilter(benchmark::State& state) {
     static QTemporaryDir dir;
     const int64_t now = 1'800'000'000'000;
     records::JournalModel model;
-    model.setRecord(YearOfEvents(dir.path(), now));
+    model.setRecord(MadeRecord(dir.path(), 7, now, FillYearOfEvents));
     records::JournalFilter filter;
     if (state.range(0) == 1) filter.kinds = {records::EventKind::AlarmRaised};
     if (state.range(0) == 2) filter.search = "emergency";
@@ -304,7 +303,8 @@ void BM_JournalYearFilter(benchmark::State& state) {
 void BM_JournalYearDeepPage(benchmark::State& state) {
     static QTemporaryDir dir;
     const int64_t now = 1'800'000'000'000;
-    QSqlDatabase db = records::OpenReader(YearOfEvents(dir.path(), now), "bench-journal");
+    QSqlDatabase db =
+        records::OpenReader(MadeRecord(dir.path(), 7, now, FillYearOfEvents), "bench-journal");
     size_t rows = 0;
     for (auto _ : state) {
         rows = records::JournalPage(db, records::JournalFilter{}, 55'000, 500).size();
