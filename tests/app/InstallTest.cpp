@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "config/RegistryIni.h"
-#include "resources/picture/PictureLayout.h"
 #include "monitor/ProcessPicture.h"
+#include "resources/picture/PictureLayout.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -77,6 +77,7 @@ TEST_F(Installation, LaysOutProgramsDataAndDesktopFiles) {
     }
     const QStringList files = {
         "share/toravel/Skid6.avi",
+        "share/toravel/Skid6@2x.avi",
         "share/applications/" + id + ".desktop",
         "share/metainfo/" + id + ".metainfo.xml",
         "share/icons/hicolor/scalable/apps/" + id + ".svg",
