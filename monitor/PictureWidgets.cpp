@@ -166,7 +166,6 @@ FrameSheet MakeFrameSheet(const std::vector<QImage>& frames) {
             for (int x = 0; x < keyed.width(); ++x)
                 if (row[x] == background) row[x] = 0;
         }
-        keyed.setDevicePixelRatio(frame.devicePixelRatio());
         sheet->push_back(keyed);
     }
     return sheet;
