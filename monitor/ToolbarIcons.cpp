@@ -67,6 +67,7 @@ class DrawnIconEngine : public QIconEngine {
     QHash<QString, QPixmap> cache_;
 };
 
+// The icon owns its engine (and the copies it clones).
 QIcon Draw(DrawnIconEngine::Paint paint) {
     return QIcon(new DrawnIconEngine(std::move(paint)));
 }
