@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/PictureGrab.h"
+#include "app/Restart.h"
 #include "app/Station.h"
 #include "config/DisplaySize.h"
 #include "monitor/Hoofd.h"
@@ -12,8 +13,15 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     InitApplication();
     ArmPictureGrab();
-    Station station;
-    station.HoofdForm->show();
-    GrabPictureIfAsked(*station.HoofdForm);
-    return app.exec();
+    int result = 0;
+    {
+        Station station;
+        station.HoofdForm->show();
+        GrabPictureIfAsked(*station.HoofdForm);
+        result = app.exec();
+    }
+    // A new size was chosen with a restart: the station has closed and its windows and
+    // record are gone; it starts again at the new size.
+    RestartIfRequested(QCoreApplication::applicationFilePath(), app.arguments().mid(1));
+    return result;
 }

@@ -9,6 +9,14 @@ namespace config {
 namespace {
 constexpr const char* kSection = "View";
 constexpr const char* kValue = "Size";
+constexpr const char* kScaleVariable = "QT_SCALE_FACTOR";
+
+int g_inEffect = 100;
+// The scale factor variable as the station found it: whether it was set, and its value.
+bool g_applied = false;
+bool g_hadScaleFactor = false;
+QByteArray g_foundScaleFactor;
+bool g_restartRequested = false;
 }  // namespace
 
 int DisplaySizeFromText(const QString& text) {
@@ -39,8 +47,33 @@ QByteArray ScaleFactorFor(int percent, const QByteArray& already) {
 
 void ApplyStoredDisplaySize() {
     const int percent = StoredDisplaySize();
+    g_inEffect = percent;
     if (percent == 100) return;
-    qputenv("QT_SCALE_FACTOR", ScaleFactorFor(percent, qgetenv("QT_SCALE_FACTOR")));
+    g_applied = true;
+    g_hadScaleFactor = qEnvironmentVariableIsSet(kScaleVariable);
+    g_foundScaleFactor = qgetenv(kScaleVariable);
+    qputenv(kScaleVariable, ScaleFactorFor(percent, g_foundScaleFactor));
+}
+
+int DisplaySizeInEffect() {
+    return g_inEffect;
+}
+
+void UndoAppliedDisplaySize() {
+    if (!g_applied) return;
+    if (g_hadScaleFactor)
+        qputenv(kScaleVariable, g_foundScaleFactor);
+    else
+        qunsetenv(kScaleVariable);
+    g_applied = false;
+}
+
+void RequestRestart(bool requested) {
+    g_restartRequested = requested;
+}
+
+bool RestartRequested() {
+    return g_restartRequested;
 }
 
 }  // namespace config

@@ -19,5 +19,15 @@ void StoreDisplaySize(int percent);
 QByteArray ScaleFactorFor(int percent, const QByteArray& already);
 // Sets the toolkit's scale factor from the stored size; before the application exists.
 void ApplyStoredDisplaySize();
+// The size the station runs at: the one ApplyStoredDisplaySize applied, 100 before.
+int DisplaySizeInEffect();
+// Puts the toolkit's scale factor back as the station found it at start, so that a station
+// started from this one applies its own stored size on the desktop's factor alone.
+void UndoAppliedDisplaySize();
+
+// A size applies only from a start, as the toolkit fixes its scale factor then. Choosing
+// one can ask for the station to be started again once it has closed.
+void RequestRestart(bool requested);
+bool RestartRequested();
 
 }  // namespace config

@@ -1,5 +1,6 @@
 #include "info/Info.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <algorithm>
 
@@ -24,6 +25,22 @@ constexpr int kVersionPixels = 27;  // Tahoma 20 pt
 
 }  // namespace
 
+namespace info {
+
+QImage AboutPicture(qreal ratio) {
+    const QImage normal = DecodeJpeg(about::AboutPictureJpeg());
+    if (ratio > 1) {
+        QImage large = DecodeJpeg(about::AboutPictureJpeg(2));
+        if (!normal.isNull() && large.size() == normal.size() * 2) {
+            large.setDevicePixelRatio(2);
+            return large;
+        }
+    }
+    return normal;
+}
+
+}  // namespace info
+
 TInfoForm::TInfoForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
@@ -36,7 +53,7 @@ TInfoForm::TInfoForm(QWidget* parent)
     Image1->setGeometry(0, 0, kImageWidth, kImageHeight);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setScaledContents(false);
-    const QImage picture = info::DecodeJpeg(about::AboutPictureJpeg());
+    const QImage picture = info::AboutPicture(qApp->devicePixelRatio());
     if (!picture.isNull()) Image1->setPixmap(QPixmap::fromImage(picture));
 
     Label1 = new QLabel("Simulatie versie 1.0   14-2-09", this);

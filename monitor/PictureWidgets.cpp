@@ -201,7 +201,11 @@ bool PictureAnimation::showFrame(int number) {
 void PictureAnimation::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;
     QPainter p(this);
-    p.drawImage((width() - image_.width()) / 2, 0, image_);
+    // A still drawn at twice the size takes the room of one of normal size; between 100 and
+    // 200 % it is shrunk smoothly.
+    if (image_.devicePixelRatio() > 1) p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int shownWidth = qRound(image_.deviceIndependentSize().width());
+    p.drawImage((width() - shownWidth) / 2, 0, image_);
 }
 
 PictureText::PictureText(const QString& name, const char* unit, QWidget* parent)

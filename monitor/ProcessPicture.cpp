@@ -12,7 +12,7 @@
 
 #include "config/Fonts.h"
 #include "config/Palette.h"
-#include "monitor/AviClip.h"
+#include "monitor/ClipVariant.h"
 #include "monitor/PictureDecode.h"
 #include "monitor/PictureWidgets.h"
 #include "resources/picture/ProcessDrawing.h"
@@ -227,18 +227,16 @@ QLabel* ProcessPicture::valueLabel(int index) const {
 }
 
 bool ProcessPicture::loadClip(const QString& path) {
-    const std::optional<AviClip> clip = AviClip::Open(path);
+    // Drawn larger, like the drawing, the stills come from the clip drawn at that size.
+    const std::optional<std::vector<QImage>> frames =
+        LoadClipFrames(path, qApp->devicePixelRatio());
     FrameSheet sheet;
-    if (clip) {
-        std::vector<QImage> frames;
-        for (int n = 1; n <= clip->frameCount(); ++n) frames.push_back(clip->frame(n));
-        sheet = MakeFrameSheet(frames);
-    }
+    if (frames) sheet = MakeFrameSheet(*frames);
     for (PictureAnimation* anim : anims_) {
         anim->setSheet(sheet);
         anim->showFrame(1);
     }
-    return clip.has_value();
+    return frames.has_value();
 }
 
 void ProcessPicture::setAnimations(Anim first, Anim last, int frame) {

@@ -1,21 +1,75 @@
 #include "monitor/ToolbarIcons.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <functional>
+#include <utility>
 
 namespace toolbar_icons {
 
 namespace {
 
-QIcon Draw(const std::function<void(QPainter&)>& paint) {
-    QPixmap pixmap(23, 23);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    return QIcon(pixmap);
+constexpr int kSide = 23;
+
+// Paints one icon anew at whatever size the toolbar asks for: 23 x 23 pixels at 100 %,
+// 46 x 46 for a picture twice as large, so the icons stay sharp instead of being
+// enlarged. The drawing is given in 23 x 23 units. Disabled and other looks come from the
+// style, as for an icon made of a single bitmap.
+class DrawnIconEngine : public QIconEngine {
+  public:
+    using Paint = std::function<void(QPainter&)>;
+    explicit DrawnIconEngine(Paint paint) : paint_(std::move(paint)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+        QPixmap pm = pixmap(rect.size() * ratio, mode, state);
+        pm.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), pm);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const QString key = QString("%1x%2/%3").arg(size.width()).arg(size.height()).arg(mode);
+        if (const auto it = cache_.constFind(key); it != cache_.constEnd()) return *it;
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (size != QSize(kSide, kSide))
+                p.scale(qreal(size.width()) / kSide, qreal(size.height()) / kSide);
+            paint_(p);
+        }
+        if (mode != QIcon::Normal) {
+            QStyleOption option(0);
+            option.palette = QGuiApplication::palette();
+            const QPixmap styled = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+            if (!styled.isNull()) pm = styled;
+        }
+        cache_.insert(key, pm);
+        return pm;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(kSide, kSide)};
+    }
+    QIconEngine* clone() const override { return new DrawnIconEngine(paint_); }
+    QString key() const override { return "toravel-drawn"; }
+
+  private:
+    Paint paint_;
+    QHash<QString, QPixmap> cache_;
+};
+
+// The icon owns its engine (and the copies it clones).
+QIcon Draw(DrawnIconEngine::Paint paint) {
+    return QIcon(new DrawnIconEngine(std::move(paint)));
 }
 
 // A mains plug with two pins; colour tells the state.

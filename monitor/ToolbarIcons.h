@@ -1,4 +1,5 @@
-// Pictures of the toolbar buttons, drawn in code at 23 x 23 pixels.
+// Pictures of the toolbar buttons, drawn in code on 23 x 23 pixels and painted anew at
+// the size the toolbar shows them (46 x 46 device pixels at 200 %).
 #pragma once
 
 #include <QIcon>

@@ -10,7 +10,21 @@
 #include "monitor/Hoofd.h"
 
 QString SizeChosenText(int percent) {
-    return QString("The station is drawn at %1 % from its next start.").arg(percent);
+    return QString(
+               "The station is drawn at %1 % from its next start.\n"
+               "Restart the station now?")
+        .arg(percent);
+}
+
+bool ChooseDisplaySize(int percent, const std::function<bool(const QString&)>& restartNow) {
+    config::StoreDisplaySize(percent);
+    if (config::StoredDisplaySize() == config::DisplaySizeInEffect()) {
+        config::RequestRestart(false);
+        return false;
+    }
+    const bool yes = restartNow(SizeChosenText(config::StoredDisplaySize()));
+    config::RequestRestart(yes);
+    return yes;
 }
 
 void AddViewMenu(THoofdForm& form) {
@@ -29,8 +43,13 @@ void AddViewMenu(THoofdForm& form) {
         action->setChecked(percent == stored);
         group->addAction(action);
         QObject::connect(action, &QAction::triggered, &form, [&form, percent] {
-            config::StoreDisplaySize(percent);
-            QMessageBox::information(&form, "Size", SizeChosenText(percent));
+            const bool restart = ChooseDisplaySize(percent, [&form](const QString& text) {
+                return QMessageBox::question(&form, "Size", text,
+                                             QMessageBox::Yes | QMessageBox::No,
+                                             QMessageBox::No) == QMessageBox::Yes;
+            });
+            // The usual close: registry values stored, the PLC link closed.
+            if (restart) form.close();
         });
     }
     // Between "Settings" and "About".

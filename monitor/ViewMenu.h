@@ -1,13 +1,22 @@
 // The main window's "View" menu: the size the station is drawn at (100 to 200 percent),
-// stored per user and applied from the next start.
+// stored per user. The toolkit fixes the size when the program starts, so a new size
+// offers to start the station again.
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class THoofdForm;
 
-// The text that tells the operator when a chosen size applies.
+// The question that tells the operator when a chosen size applies and offers a restart.
 QString SizeChosenText(int percent);
 
-// Adds "View" > "Size" before "About", the stored size checked.
+// Choosing a size: stores it and, when it differs from the size the station runs at, asks
+// `restartNow` with SizeChosenText whether to start the station again now. A yes requests
+// the restart (config::RequestRestart); the answer is returned, false when not asked.
+bool ChooseDisplaySize(int percent, const std::function<bool(const QString&)>& restartNow);
+
+// Adds "View" > "Size" before "About", the stored size checked. A size chosen with a yes
+// to the restart closes the main window as the operator would; the program starts again
+// once it has shut down.
 void AddViewMenu(THoofdForm& form);

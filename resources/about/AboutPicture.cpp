@@ -4,8 +4,8 @@
 
 namespace about {
 
-QByteArray AboutPictureJpeg() {
-    QFile file(":/about/about.jpg");
+QByteArray AboutPictureJpeg(int scale) {
+    QFile file(scale == 2 ? ":/about/about@2x.jpg" : ":/about/about.jpg");
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }

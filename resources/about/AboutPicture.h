@@ -6,7 +6,8 @@
 
 namespace about {
 
-// The JPEG bytes of the picture (empty if the resource is missing).
-QByteArray AboutPictureJpeg();
+// The JPEG bytes of the picture (empty if the resource is missing); with `scale` 2 those
+// of the same picture drawn at twice the size.
+QByteArray AboutPictureJpeg(int scale = 1);
 
 }  // namespace about

@@ -171,15 +171,16 @@ void Footer(QPainter& p) {
 
 }  // namespace
 
-QImage DrawAboutPicture() {
-    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+QImage DrawAboutPicture(int scale) {
+    QImage image(kPictureWidth * scale, kPictureHeight * scale, QImage::Format_RGB32);
     QPainter p(&image);
+    if (scale != 1) p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     QLinearGradient sky(0, 0, 0, kPictureHeight);
     sky.setColorAt(0, QColor(0xDD, 0xE8, 0xF5));
     sky.setColorAt(1, QColor(0xF7, 0xFA, 0xFD));
-    p.fillRect(image.rect(), sky);
+    p.fillRect(QRect(0, 0, kPictureWidth, kPictureHeight), sky);
     Header(p);
     Schematic(p);
     Footer(p);

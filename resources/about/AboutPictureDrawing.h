@@ -10,6 +10,8 @@ namespace about {
 inline constexpr int kPictureWidth = 433;
 inline constexpr int kPictureHeight = 553;
 
-QImage DrawAboutPicture();
+// kPictureWidth x kPictureHeight pixels times `scale`: scale 2 draws the same picture
+// with twice as many pixels each way, for an About window shown at 200 %.
+QImage DrawAboutPicture(int scale = 1);
 
 }  // namespace about

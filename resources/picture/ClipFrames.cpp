@@ -36,11 +36,20 @@ QImage ToIndexed(const QImage& rgb) {
     return out;
 }
 
-QImage Blank() {
-    QImage img(picture::kFrameWidth, picture::kFrameHeight, QImage::Format_RGB32);
+QImage Blank(int scale) {
+    QImage img(picture::kFrameWidth * scale, picture::kFrameHeight * scale, QImage::Format_RGB32);
     img.fill(kColours[kBack]);
     return img;
 }
+
+// Draws on a blank frame in frame units: at scale 2 every line and shape is drawn anew
+// with twice as many pixels, still without anti-aliasing.
+class FramePainter : public QPainter {
+  public:
+    FramePainter(QImage& image, int scale) : QPainter(&image) {
+        if (scale != 1) QPainter::scale(scale, scale);
+    }
+};
 
 QColor C(Ink ink) {
     return QColor(kColours[ink]);
@@ -48,9 +57,9 @@ QColor C(Ink ink) {
 
 // A valve on a horizontal pipe at kValvePipeRow: two triangles meeting in the middle, with
 // its actuator on a stem above.
-QImage Valve(Ink fill) {
-    QImage img = Blank();
-    QPainter p(&img);
+QImage Valve(Ink fill, int scale) {
+    QImage img = Blank(scale);
+    FramePainter p(img, scale);
     const int y = picture::kValvePipeRow;
     p.setPen(C(kLine));
     p.setBrush(C(fill));
@@ -63,9 +72,9 @@ QImage Valve(Ink fill) {
 
 // A centrifugal pump centred on kPumpPipeRow, with a white arrow in the flow direction
 // and a foot.
-QImage Pump(Ink fill) {
-    QImage img = Blank();
-    QPainter p(&img);
+QImage Pump(Ink fill, int scale) {
+    QImage img = Blank(scale);
+    FramePainter p(img, scale);
     const int y = picture::kPumpPipeRow;
     p.setPen(C(kLine));
     p.setBrush(C(kDark));
@@ -80,9 +89,9 @@ QImage Pump(Ink fill) {
 
 // A rotary selector switch: a round knob with its handle turned left (off), right (on) or
 // upright and gray when the state is unknown.
-QImage Switch(Ink fill, int turn) {
-    QImage img = Blank();
-    QPainter p(&img);
+QImage Switch(Ink fill, int turn, int scale) {
+    QImage img = Blank(scale);
+    FramePainter p(img, scale);
     p.setPen(C(kDark));
     p.setBrush(C(kWhite));
     p.drawRect(6, 1, 20, 20);
@@ -100,17 +109,17 @@ QImage Switch(Ink fill, int turn) {
 
 }  // namespace
 
-std::vector<QImage> DrawClipFrames() {
-    std::vector<QImage> rgb(picture::kClipFrameCount, Blank());
-    rgb[picture::kValveOffline - 1] = Valve(kOffline);
-    rgb[picture::kValveOpen - 1] = Valve(kOn);
-    rgb[picture::kValveClosed - 1] = Valve(kOff);
-    rgb[picture::kPumpOffline - 1] = Pump(kOffline);
-    rgb[picture::kPumpRunning - 1] = Pump(kOn);
-    rgb[picture::kPumpStopped - 1] = Pump(kOff);
-    rgb[picture::kSwitchOffline - 1] = Switch(kOffline, 0);
-    rgb[picture::kSwitchOn - 1] = Switch(kOn, 1);
-    rgb[picture::kSwitchOff - 1] = Switch(kOff, -1);
+std::vector<QImage> DrawClipFrames(int scale) {
+    std::vector<QImage> rgb(picture::kClipFrameCount, Blank(scale));
+    rgb[picture::kValveOffline - 1] = Valve(kOffline, scale);
+    rgb[picture::kValveOpen - 1] = Valve(kOn, scale);
+    rgb[picture::kValveClosed - 1] = Valve(kOff, scale);
+    rgb[picture::kPumpOffline - 1] = Pump(kOffline, scale);
+    rgb[picture::kPumpRunning - 1] = Pump(kOn, scale);
+    rgb[picture::kPumpStopped - 1] = Pump(kOff, scale);
+    rgb[picture::kSwitchOffline - 1] = Switch(kOffline, 0, scale);
+    rgb[picture::kSwitchOn - 1] = Switch(kOn, 1, scale);
+    rgb[picture::kSwitchOff - 1] = Switch(kOff, -1, scale);
     std::vector<QImage> frames;
     for (const QImage& f : rgb) frames.push_back(ToIndexed(f));
     return frames;

@@ -9,7 +9,8 @@ namespace art {
 
 // Frames 1..18 (index 0..17): 1-3 valve offline/open/closed, 4-6 pump offline/running/
 // stopped, 16-18 control switch offline/on/off; 7-15 are blank. Palette index 0 is the
-// background, which the picture lets the drawing show through.
-std::vector<QImage> DrawClipFrames();
+// background, which the picture lets the drawing show through. Frames are 33 x 25 pixels
+// times `scale`: scale 2 draws the same stills at twice the size for the double-size clip.
+std::vector<QImage> DrawClipFrames(int scale = 1);
 
 }  // namespace art

@@ -527,7 +527,7 @@ TEST_F(AccessibilityTest, ViewSizeIsStoredAndShownChecked) {
     ASSERT_NE(size150, nullptr);
     ASSERT_NE(size200, nullptr);
     EXPECT_TRUE(size150->isChecked());
-    testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
+    testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "No"); });
     size200->trigger();
     EXPECT_EQ(config::StoredDisplaySize(), 200);
     EXPECT_TRUE(size200->isChecked());

@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "config/RegistryIni.h"
-#include "resources/picture/PictureLayout.h"
 #include "monitor/ProcessPicture.h"
+#include "resources/picture/PictureLayout.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -77,6 +77,7 @@ TEST_F(Installation, LaysOutProgramsDataAndDesktopFiles) {
     }
     const QStringList files = {
         "share/toravel/Skid6.avi",
+        "share/toravel/Skid6@2x.avi",
         "share/applications/" + id + ".desktop",
         "share/metainfo/" + id + ".metainfo.xml",
         "share/icons/hicolor/scalable/apps/" + id + ".svg",
@@ -162,10 +163,13 @@ QImage Part(const QImage& image, const picture::Rect& r) {
     return image.copy(r.x, r.y, r.w, r.h).convertToFormat(QImage::Format_ARGB32);
 }
 
-// Runs the installed station offscreen until it has saved its picture and closed.
-QImage GrabInstalledStation(const QString& prefix, const QString& png) {
+// Runs the installed station offscreen until it has saved its picture and closed; with a
+// scale factor, drawn that much larger.
+QImage GrabInstalledStation(const QString& prefix, const QString& png,
+                            const QString& scaleFactor = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!scaleFactor.isEmpty()) env.insert("QT_SCALE_FACTOR", scaleFactor);
     env.insert("XDG_CONFIG_HOME", testenv::ConfigDir());
     env.insert("TORAVEL_GRAB_PICTURE", png);
     QFile::remove(png);
@@ -205,6 +209,28 @@ TEST_F(Installation, StationShowsItsClipWhereverTheInstallationLies) {
     ASSERT_TRUE(QDir().rename(prefix(), moved));
     ExpectClipShown(GrabInstalledStation(moved, png), looks);
     ASSERT_TRUE(QDir().rename(moved, prefix()));
+}
+
+// At 200 % the installed station shows the stills of the double-size clip beside its clip:
+// its valves (frame 1 both before and after the first tick) differ from those the station
+// shows with that clip taken away, the clip's own stills enlarged.
+TEST_F(Installation, StationDrawnLargerShowsTheDoubleSizeStills) {
+    testenv::ClearConfig();
+    const QString png = root_->filePath("picture.png");
+    const QImage sharp = GrabInstalledStation(prefix(), png, "2");
+    const QString doubled = path("share/toravel/Skid6@2x.avi");
+    const QString aside = root_->filePath("Skid6@2x.avi");
+    ASSERT_TRUE(QFile::rename(doubled, aside));
+    const QImage enlarged = GrabInstalledStation(prefix(), png, "2");
+    ASSERT_TRUE(QFile::rename(aside, doubled));
+    ASSERT_EQ(sharp.size(), QSize(2 * picture::kPanelWidth, 2 * picture::kPanelHeight));
+    ASSERT_EQ(enlarged.size(), sharp.size());
+    for (picture::Anim valve : {picture::kRinse, picture::kKlep1, picture::kKlep2}) {
+        const picture::Rect& r = picture::kAnims[valve].rect;
+        SCOPED_TRACE(picture::kAnims[valve].name);
+        const picture::Rect twice{2 * r.x, 2 * r.y, 2 * r.w, 2 * r.h};
+        EXPECT_NE(Part(sharp, twice), Part(enlarged, twice));
+    }
 }
 
 }  // namespace

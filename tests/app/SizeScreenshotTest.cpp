@@ -1,7 +1,7 @@
-// Grabs the main window and the settings window at the size the toolkit draws at, for the
-// documentation. Not part of the normal run: start it with QT_SCALE_FACTOR=2 (the factor a
-// chosen size of 200 % sets) and --gtest_also_run_disabled_tests; the PNGs go to the
-// folder named by TORAVEL_SCREENSHOT_DIR (default: the current folder).
+// Grabs the main window, the settings window and (above 100 %) the About window at the size
+// the toolkit draws at, for the documentation. Not part of the normal run: start it with
+// QT_SCALE_FACTOR=2 (the factor a chosen size of 200 % sets) and --gtest_also_run_disabled_tests;
+// the PNGs go to the folder named by TORAVEL_SCREENSHOT_DIR (default: the current folder).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/Station.h"
+#include "info/Info.h"
 #include "monitor/Hoofd.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-TEST(SizeScreenshots, DISABLED_MainAndSettingsWindows) {
+TEST(SizeScreenshots, DISABLED_MainSettingsAndAboutWindows) {
     testenv::ClearConfig();
     ResetConnectModule();
     InitApplication();
@@ -39,6 +40,12 @@ TEST(SizeScreenshots, DISABLED_MainAndSettingsWindows) {
         QTest::qWait(100);
         ASSERT_TRUE(
             s.InstelForm->grab().save(dir.filePath(QString("settings-size-%1.png").arg(percent))));
+        if (percent > 100) {
+            s.InfoForm->show();
+            QTest::qWait(100);
+            ASSERT_TRUE(
+                s.InfoForm->grab().save(dir.filePath(QString("about-size-%1.png").arg(percent))));
+        }
     }
     LinkExit();
 }

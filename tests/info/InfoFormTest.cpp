@@ -3,10 +3,26 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <cstdlib>
 
 #include "info/Info.h"
 
 namespace {
+
+// Mean difference per colour channel, 0..255.
+double MeanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
 
 TEST(AboutWindow, FixedWindowWithPictureAndVersionLine) {
     TInfoForm form;
@@ -26,6 +42,38 @@ TEST(AboutWindow, FixedWindowWithPictureAndVersionLine) {
     EXPECT_EQ(form.Label1->pos(), QPoint(16, 432));
     EXPECT_GE(form.Label1->width(), 350);
     EXPECT_EQ(form.Label1->height(), 33);
+}
+
+// At 200 % the window shows the picture drawn at twice the size, in the same room. A
+// redrawn picture has sharp edges where an enlarged one is soft: its neighbouring pixels
+// differ more.
+TEST(AboutWindow, PictureDrawnAtTwiceTheSizeWhenShownLarger) {
+    const QImage normal = info::AboutPicture(1);
+    ASSERT_EQ(normal.size(), QSize(433, 553));
+    EXPECT_EQ(normal.devicePixelRatio(), 1.0);
+    auto edges = [](const QImage& image) {
+        const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+        double sum = 0;
+        for (int y = 0; y < gray.height(); ++y) {
+            const uchar* row = gray.constScanLine(y);
+            for (int x = 1; x < gray.width(); ++x) sum += std::abs(row[x] - row[x - 1]);
+        }
+        return sum / (gray.width() * gray.height());
+    };
+    const QImage enlarged =
+        normal.scaled(QSize(866, 1106), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (qreal ratio : {1.25, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage large = info::AboutPicture(ratio);
+        ASSERT_EQ(large.size(), QSize(866, 1106));
+        EXPECT_EQ(large.devicePixelRatio(), 2.0);
+        EXPECT_EQ(large.deviceIndependentSize(), QSizeF(433, 553));
+        EXPECT_GT(edges(large), 1.15 * edges(enlarged));
+        // The same picture: halved, it comes close to the normal one.
+        const QImage halved =
+            large.scaled(normal.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(MeanDifference(halved, normal), 3.0);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "config/DataDir.h"
 #include "monitor/AviClip.h"
+#include "monitor/ClipVariant.h"
 #include "monitor/PictureWidgets.h"
 #include "monitor/ProcessPicture.h"
 #include "resources/picture/AviWriter.h"
@@ -47,8 +48,9 @@ void ExpectSameFrames(const AviClip& clip, const std::vector<QImage>& frames) {
     }
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes) {
-    const QString path = dir.filePath("Skid6.avi");
+QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes,
+                  const QString& name = "Skid6.avi") {
+    const QString path = dir.filePath(name);
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(bytes);
@@ -176,6 +178,85 @@ TEST(PictureClip, AFrameBeyondTheLastShowsBlank) {
     EXPECT_TRUE(pic.animation(picture::kProces)->isBlank());
 }
 
+TEST(PictureClip, DoubleSizeClipLiesBesideTheClip) {
+    const struct {
+        const char* clip;
+        const char* doubled;
+    } cases[] = {
+        {"C:\\Program Files\\Common Files\\Skid\\Skid6.avi",
+         "C:\\Program Files\\Common Files\\Skid\\Skid6@2x.avi"},
+        {"/opt/toravel/share/toravel//Skid6.avi", "/opt/toravel/share/toravel//Skid6@2x.avi"},
+        {"/opt/skid.v2/clip", "/opt/skid.v2/clip@2x"},
+        {"/opt/skid/.clip", "/opt/skid/.clip@2x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(picture::DoubleSizeClipPath(c.clip), c.doubled);
+}
+
+// A picture shown larger takes the stills of the double-size clip, but only one that fits
+// the clip exactly; any other is passed over for the clip's own stills.
+TEST(PictureClip, APictureShownLargerTakesTheDoubleSizeClipOnlyWhenItFits) {
+    const QByteArray doubled = art::EncodeAvi(Frames(3, 66, 50), art::AviEncoding::Rle8);
+    const struct {
+        const char* what;
+        qreal ratio;
+        std::optional<QByteArray> variant;
+        bool taken;
+    } cases[] = {
+        {"at 100 %", 1.0, doubled, false},
+        {"at 200 % without it", 2.0, std::nullopt, false},
+        {"at 200 %", 2.0, doubled, true},
+        {"at 125 %", 1.25, doubled, true},
+        {"one and a half times the size", 2.0,
+         art::EncodeAvi(Frames(3, 50, 38), art::AviEncoding::Raw8), false},
+        {"twice as wide only", 2.0, art::EncodeAvi(Frames(3, 66, 25), art::AviEncoding::Raw8),
+         false},
+        {"fewer frames", 2.0, art::EncodeAvi(Frames(2, 66, 50), art::AviEncoding::Raw8), false},
+        {"damaged", 2.0, doubled.left(doubled.size() - 9), false},
+    };
+    const std::vector<QImage> small = Frames(3, 33, 25);
+    const std::vector<QImage> large = Frames(3, 66, 50);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString clip = WriteFile(dir, art::EncodeAvi(small, art::AviEncoding::Raw8));
+        if (c.variant) WriteFile(dir, *c.variant, "Skid6@2x.avi");
+        const auto frames = picture::LoadClipFrames(clip, c.ratio);
+        ASSERT_TRUE(frames);
+        ASSERT_EQ(frames->size(), 3u);
+        const std::vector<QImage>& expected = c.taken ? large : small;
+        for (size_t n = 0; n < 3; ++n) {
+            const QImage& f = (*frames)[n];
+            EXPECT_EQ(f.devicePixelRatio(), c.taken ? 2.0 : 1.0);
+            EXPECT_EQ(f.deviceIndependentSize(), QSizeF(33, 25));
+            ASSERT_EQ(f.size(), expected[n].size());
+            EXPECT_EQ(f.convertToFormat(QImage::Format_RGB32),
+                      expected[n].convertToFormat(QImage::Format_RGB32));
+        }
+    }
+    // Without the clip itself there is nothing to show, double-size clip or not.
+    QTemporaryDir dir;
+    WriteFile(dir, doubled, "Skid6@2x.avi");
+    EXPECT_FALSE(picture::LoadClipFrames(dir.filePath("Skid6.avi"), 2.0));
+}
+
+// A still drawn at twice the size takes the room of one of normal size, centred as before.
+TEST(PictureClip, AStillDrawnLargerTakesTheRoomOfOne) {
+    QImage still(66, 50, QImage::Format_ARGB32);
+    still.fill(qRgb(0, 0, 255));
+    still.setDevicePixelRatio(2);
+    QWidget panel;
+    picture::PictureAnimation anim("AnimKlep1", picture::kKlep1, &panel);
+    anim.setGeometry(0, 0, 37, 25);
+    anim.setSheet(std::make_shared<const std::vector<QImage>>(std::vector<QImage>{still}));
+    ASSERT_TRUE(anim.showFrame(1));
+    const QImage shown = anim.grab().toImage();
+    for (int x = 0; x < 37; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(shown.pixel(x, 12) == qRgb(0, 0, 255), x >= 2 && x < 35);
+        EXPECT_EQ(shown.pixel(x, 24) == qRgb(0, 0, 255), x >= 2 && x < 35);
+    }
+}
+
 // The clip the build draws: 18 stills of 33 x 25, a symbol on every frame the picture uses
 // and nothing on the others.
 TEST(PictureClip, BuiltClipHoldsTheFrameSheet) {
@@ -191,6 +272,31 @@ TEST(PictureClip, BuiltClipHoldsTheFrameSheet) {
         for (int y = 0; y < f.height() && !symbol; ++y)
             for (int x = 0; x < f.width() && !symbol; ++x) symbol = f.pixel(x, y) != f.pixel(0, 0);
         EXPECT_EQ(symbol, n <= 6 || n >= 16) << "frame " << n;
+    }
+}
+
+// The double-size clip the build draws beside it: the same 18 stills at 66 x 50, drawn anew
+// rather than each pixel doubled, with every symbol in the same place.
+TEST(PictureClip, BuiltDoubleSizeClipHoldsTheSheetDrawnAtTwiceTheSize) {
+    const std::optional<AviClip> clip =
+        AviClip::Open(picture::DoubleSizeClipPath(config::ClipPath(config::DefaultCommonDir())));
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->frameCount(), picture::kClipFrameCount);
+    EXPECT_EQ(clip->frameSize(), QSize(66, 50));
+    ExpectSameFrames(*clip, art::DrawClipFrames(2));
+    const std::vector<QImage> small = art::DrawClipFrames();
+    for (int n = 1; n <= picture::kClipFrameCount; ++n) {
+        SCOPED_TRACE(n);
+        const QImage large = clip->frame(n);
+        int same = 0;
+        for (int y = 0; y < large.height(); ++y)
+            for (int x = 0; x < large.width(); ++x)
+                same += large.pixel(x, y) == small[size_t(n - 1)].pixel(x / 2, y / 2);
+        const double share = double(same) / (large.width() * large.height());
+        EXPECT_GT(share, 0.8);
+        if (n <= 6 || n >= 16) {
+            EXPECT_LT(share, 0.995) << "each pixel doubled";
+        }
     }
 }
 
