@@ -8,21 +8,23 @@
 
 #include "config/DisplaySize.h"
 #include "monitor/Hoofd.h"
+#include "plc/Connect.h"
 
-QString SizeChosenText(int percent) {
-    return QString(
-               "The station is drawn at %1 % from its next start.\n"
-               "Restart the station now?")
-        .arg(percent);
+QString SizeChosenText(int percent, bool online) {
+    QString text = QString("The station is drawn at %1 % from its next start.\n").arg(percent);
+    if (online)
+        text += "The link to the PLC closes with it; choose On-line again after the start.\n";
+    return text + "Restart the station now?";
 }
 
-bool ChooseDisplaySize(int percent, const std::function<bool(const QString&)>& restartNow) {
+bool ChooseDisplaySize(int percent, bool online,
+                       const std::function<bool(const QString&)>& restartNow) {
     config::StoreDisplaySize(percent);
     if (config::StoredDisplaySize() == config::DisplaySizeInEffect()) {
         config::RequestRestart(false);
         return false;
     }
-    const bool yes = restartNow(SizeChosenText(config::StoredDisplaySize()));
+    const bool yes = restartNow(SizeChosenText(config::StoredDisplaySize(), online));
     config::RequestRestart(yes);
     return yes;
 }
@@ -43,11 +45,12 @@ void AddViewMenu(THoofdForm& form) {
         action->setChecked(percent == stored);
         group->addAction(action);
         QObject::connect(action, &QAction::triggered, &form, [&form, percent] {
-            const bool restart = ChooseDisplaySize(percent, [&form](const QString& text) {
-                return QMessageBox::question(&form, "Size", text,
-                                             QMessageBox::Yes | QMessageBox::No,
-                                             QMessageBox::No) == QMessageBox::Yes;
-            });
+            const bool restart =
+                ChooseDisplaySize(percent, IsOnline(), [&form](const QString& text) {
+                    return QMessageBox::question(&form, "Size", text,
+                                                 QMessageBox::Yes | QMessageBox::No,
+                                                 QMessageBox::No) == QMessageBox::Yes;
+                });
             // The usual close: registry values stored, the PLC link closed.
             if (restart) form.close();
         });

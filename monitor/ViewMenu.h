@@ -8,13 +8,15 @@
 
 class THoofdForm;
 
-// The question that tells the operator when a chosen size applies and offers a restart.
-QString SizeChosenText(int percent);
+// The question that tells the operator when a chosen size applies and offers a restart;
+// on-line it says that the PLC link closes with the station.
+QString SizeChosenText(int percent, bool online = false);
 
 // Choosing a size: stores it and, when it differs from the size the station runs at, asks
 // `restartNow` with SizeChosenText whether to start the station again now. A yes requests
 // the restart (config::RequestRestart); the answer is returned, false when not asked.
-bool ChooseDisplaySize(int percent, const std::function<bool(const QString&)>& restartNow);
+bool ChooseDisplaySize(int percent, bool online,
+                       const std::function<bool(const QString&)>& restartNow);
 
 // Adds "View" > "Size" before "About", the stored size checked. A size chosen with a yes
 // to the restart closes the main window as the operator would; the program starts again

@@ -56,7 +56,7 @@ TEST_F(RestartTest, ChoosingASizeStoresItAndRequestsARestartOnlyOnYes) {
         SCOPED_TRACE(c.answer);
         config::RequestRestart(true);  // a stale request never survives a choice
         QStringList questions;
-        const bool restart = ChooseDisplaySize(c.chosen, [&](const QString& text) {
+        const bool restart = ChooseDisplaySize(c.chosen, false, [&](const QString& text) {
             questions << text;
             return c.answer;
         });
@@ -67,6 +67,9 @@ TEST_F(RestartTest, ChoosingASizeStoresItAndRequestsARestartOnlyOnYes) {
     }
     EXPECT_EQ(SizeChosenText(200),
               "The station is drawn at 200 % from its next start.\nRestart the station now?");
+    EXPECT_EQ(SizeChosenText(150, true),
+              "The station is drawn at 150 % from its next start.\nThe link to the PLC closes "
+              "with it; choose On-line again after the start.\nRestart the station now?");
 }
 
 // The menu: "No" is the default and keeps the station running; "Yes" closes the main
@@ -97,7 +100,7 @@ TEST_F(RestartTest, YesClosesTheStationAndItStartsAgainAfterwards) {
     QFile::remove(config::RegistryIni::location(config::kToravelKey));
     testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "Yes"); });
     f.findChild<QAction*>("Size150")->trigger();
-    EXPECT_EQ(testenv::TakeShownMessages(), QStringList{SizeChosenText(150)});
+    EXPECT_EQ(testenv::TakeShownMessages(), QStringList{SizeChosenText(150, true)});
     EXPECT_TRUE(config::RestartRequested());
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(IsOnline());
@@ -137,7 +140,7 @@ TEST_F(RestartTest, TheNewStationGetsTheScaleFactorAsTheOldOneFoundIt) {
         EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), c.applied);
         EXPECT_EQ(config::DisplaySizeInEffect(), 200);
         // Back to 100 % while running at 200 %: a change, so asked.
-        EXPECT_TRUE(ChooseDisplaySize(100, [](const QString&) { return true; }));
+        EXPECT_TRUE(ChooseDisplaySize(100, false, [](const QString&) { return true; }));
         std::optional<QByteArray> seen;
         EXPECT_TRUE(RestartIfRequested("toravel", {}, [&](const QString&, const QStringList&) {
             if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) seen = qgetenv("QT_SCALE_FACTOR");
