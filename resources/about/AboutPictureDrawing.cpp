@@ -106,8 +106,9 @@ void Schematic(QPainter& p) {
     // Storage tanks, transfer pumps and buffer tanks.
     const QRectF h2o2Store(34, 128, 56, 104), faStore(112, 128, 56, 104);
     const QRectF h2o2Buffer(200, 150, 36, 60), faBuffer(254, 150, 36, 60);
-    Pipe(p, {QPointF(62, 232), QPointF(62, 262), QPointF(218, 262), QPointF(218, 216)});
-    Pipe(p, {QPointF(140, 232), QPointF(140, 276), QPointF(272, 276), QPointF(272, 216)});
+    // The outlets leave the tanks right of their names, so no line crosses a name.
+    Pipe(p, {QPointF(84, 232), QPointF(84, 262), QPointF(218, 262), QPointF(218, 216)});
+    Pipe(p, {QPointF(160, 232), QPointF(160, 276), QPointF(272, 276), QPointF(272, 216)});
     Tank(p, h2o2Store, 0.72, kH2O2, "H2O2");
     Tank(p, faStore, 0.55, kFA, "FA");
     Pump(p, QPointF(100, 262), false);

@@ -40,12 +40,11 @@ TEST(SizeScreenshots, DISABLED_MainSettingsAndAboutWindows) {
         QTest::qWait(100);
         ASSERT_TRUE(
             s.InstelForm->grab().save(dir.filePath(QString("settings-size-%1.png").arg(percent))));
-        if (percent > 100) {
-            s.InfoForm->show();
-            QTest::qWait(100);
-            ASSERT_TRUE(
-                s.InfoForm->grab().save(dir.filePath(QString("about-size-%1.png").arg(percent))));
-        }
+        s.InfoForm->show();
+        QTest::qWait(100);
+        const QString about =
+            percent > 100 ? QString("about-size-%1.png").arg(percent) : QString("about.png");
+        ASSERT_TRUE(s.InfoForm->grab().save(dir.filePath(about)));
     }
     LinkExit();
 }
