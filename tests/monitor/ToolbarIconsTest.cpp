@@ -7,23 +7,11 @@
 #include <cstdlib>
 
 #include "monitor/ToolbarIcons.h"
+#include "tests/support/ImageCompare.h"
 
 namespace {
 
-// Mean difference per colour and alpha channel, 0..255.
-double MeanDifference(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row);
-            const QRgb q = y.pixel(col, row);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
-        }
-    return sum / (4.0 * x.width() * x.height());
-}
+using testenv::MeanDifference;
 
 TEST(ToolbarIcons, DrawnAnewAtTwiceTheSize) {
     const struct {
