@@ -159,9 +159,9 @@ LinkResult THoofdForm::WrFlag(int address, uint8_t value) {
 
 // The alarm light is a momentary push button: F615 is "1" while it is held.
 void THoofdForm::P105MouseDown() {
-    const LinkResult result = WrFlag(skid::blocks::AlarmReset.first, 1);
-    if (IsOnline() || result != LINK_ERR_NOT_OPEN)
-        records::AlarmReset("F615 pulsed by the alarm light", result);
+    // Off-line the record has no connection either and keeps nothing.
+    records::AlarmReset("F615 pulsed by the alarm light",
+                        WrFlag(skid::blocks::AlarmReset.first, 1));
 }
 
 void THoofdForm::P105MouseUp() {
