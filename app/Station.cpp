@@ -11,9 +11,11 @@
 #include "monitor/Hoofd.h"
 #include "monitor/MainAccess.h"
 #include "monitor/Tabel.h"
+#include "plc/PlcSession.h"
 #include "plc/modbus/ModbusLink.h"
 #include "records/RecordStatus.h"
 #include "records/Recorder.h"
+#include "records/SessionFeed.h"
 #include "settings/Instellingen.h"
 #include "simulation/Sim.h"
 
@@ -47,16 +49,23 @@ void InitApplication() {
     QApplication::setFont(config::PixelFont("MS Sans Serif", 11));
 }
 
-Station::Station() {
-    HoofdForm = std::make_unique<THoofdForm>();
-    InstelForm = std::make_unique<TInstelForm>();
+Station::Station() : Station(plc::SessionOptions{}) {}
+
+Station::Station(const plc::SessionOptions& options) {
+    Session = std::make_unique<plc::PlcSession>(options);
+    HoofdForm = std::make_unique<THoofdForm>(*Session);
+    InstelForm = std::make_unique<TInstelForm>(*Session);
     InfoForm = std::make_unique<TInfoForm>();
     InfoResForm = std::make_unique<TInfoResForm>();
-    SimForm = std::make_unique<TSimForm>();
+    SimForm = std::make_unique<TSimForm>(*Session);
     HoofdForm->attachWindows(InstelForm.get(), InfoForm.get(), InfoResForm.get(), SimForm.get());
-    Recorder = records::StartRecording(*HoofdForm, HoofdForm->DataDir, [](int index) {
+    Recorder = records::StartRecording(*HoofdForm, HoofdForm->dataDir(), [](int index) {
         return EventTexts.at(static_cast<size_t>(index));
     });
+    // The record hears what the session read and did; the window only says it closes.
+    records::FeedFromSession(*Recorder, *Session);
+    QObject::connect(HoofdForm.get(), &THoofdForm::stationClosing, Recorder.get(),
+                     &records::Recorder::stationClosed);
     RecordWindows = std::make_unique<records::RecordWindows>(
         records::AddRecordsMenu(*HoofdForm, Recorder.get()));
     // The Records menu came after the main window gave its menus their mnemonics.
@@ -64,6 +73,13 @@ Station::Station() {
 }
 
 Station::~Station() {
+    // The session's thread ends before the windows and the record it reports to.
+    Session->shutdown();
     RecordWindows.reset();
+    SimForm.reset();
+    InfoResForm.reset();
+    InfoForm.reset();
+    InstelForm.reset();
+    HoofdForm.reset();
     records::StopRecording(Recorder);
 }

@@ -4,18 +4,25 @@
 
 #include <memory>
 
+#include "plc/SessionWorker.h"
+
 class THoofdForm;
 class TInstelForm;
 class TInfoForm;
 class TInfoResForm;
 class TSimForm;
+namespace plc {
+class PlcSession;
+}  // namespace plc
 namespace records {
 class Recorder;
 struct RecordWindows;
 }  // namespace records
 
 struct Station {
-    // Declared first so it outlives the windows that feed it.
+    // The one PLC session: declared first, so it outlives every window handed it.
+    std::unique_ptr<plc::PlcSession> Session;
+    // Next, so it outlives the windows and takes the session's last reports.
     std::unique_ptr<records::Recorder> Recorder;
     std::unique_ptr<THoofdForm> HoofdForm;
     std::unique_ptr<TInstelForm> InstelForm;
@@ -24,6 +31,8 @@ struct Station {
     std::unique_ptr<TSimForm> SimForm;
     std::unique_ptr<records::RecordWindows> RecordWindows;
 
+    // The session ticks by itself unless the options say otherwise (tests).
+    explicit Station(const plc::SessionOptions& options);
     Station();
     ~Station();
 };

@@ -23,10 +23,10 @@
 #include "monitor/Hoofd.h"
 #include "monitor/ProcessPicture.h"
 #include "plc/ChannelSetup.h"
-#include "plc/Connect.h"
+#include "plc/PlcSession.h"
+#include "plc/TickPlan.h"
 #include "plc/modbus/ModbusLink.h"
 #include "records/DataFolder.h"
-#include "records/Hooks.h"
 #include "records/JournalModel.h"
 #include "records/Queries.h"
 #include "records/Recorder.h"
@@ -64,8 +64,18 @@ double TrimmedMean(std::vector<double> v) {
     return sum / static_cast<double>(v.size() - 2 * cut);
 }
 
-// A poll tick with and without recording, against one driver (state.range(0)). One station
-// on one connection; each tick is chosen at random to be recorded or not, so both kinds meet
+// Carries out a request and waits, in the window thread's event loop, until its outcome
+// and every report before it have been taken in.
+void Await(plc::PlcReply* reply) {
+    bool done = false;
+    QObject::connect(reply, &plc::PlcReply::finished, [&done] { done = true; });
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A poll tick with and without recording, against one driver (state.range(0)): the session
+// reads on its thread, the main window shows the tick and, when recorded, the recorder
+// takes it; a tick is timed from the request to the moment both are done. One station on
+// one connection; each tick is chosen at random to be recorded or not, so both kinds meet
 // the same PLC, the same caches and the same load of the machine, and a slow spell of the
 // machine falls on both alike. After every tick, recorded or not, the writer commits a
 // tick's rows and the picture is repainted as on screen, so the next tick finds the machine
@@ -74,17 +84,16 @@ double TrimmedMean(std::vector<double> v) {
 // cent of the tick without it (from the trimmed means), and a 95 % interval of that figure
 // (bootstrap over the ticks).
 void BM_PollTickRecorded(benchmark::State& state) {
-    ResetConnectModule();
-    auto form = std::make_unique<THoofdForm>();
-    form->Timer1->stop();
-    if (state.range(0) == kModbus) {
-        ChannelSetup = plc::TcpSetup("127.0.0.1", g_server.port(), 1000);
-    } else {
-        std::memset(&ChannelSetup, 0, sizeof ChannelSetup);
-        ChannelSetup.Driver = LINK_DRIVER_SIMULATED;
-    }
+    plc::SessionOptions manual;
+    manual.autoTick = false;
+    plc::PlcSession session(manual);
+    auto form = std::make_unique<THoofdForm>(session);
+    LinkSetup setup{};
+    if (state.range(0) == kModbus) setup = plc::TcpSetup("127.0.0.1", g_server.port(), 1000);
+    session.setSetup(setup);
     form->Online1Click();
-    if (!IsOnline()) {
+    Await(session.sync());
+    if (!session.isOnline()) {
         state.SkipWithError("connect failed");
         return;
     }
@@ -92,30 +101,34 @@ void BM_PollTickRecorded(benchmark::State& state) {
     records::RecorderOptions options;
     options.folder = dir.path();
     records::Recorder recorder(options);
-    records::Install(&recorder);
-    records::SkidNumber(6);
-    form->Timer1Timer();  // the first tick also reads the simulation mode
+    recorder.skidNumber(6);
+    bool recorded = true;
+    QObject::connect(&session, &plc::PlcSession::tickReady, &recorder,
+                     [&](const plc::TickPtr& tick) {
+                         if (recorded) recorder.tick(*tick);
+                     });
+    Await(session.tickNow());  // the first tick also reads the simulation mode
     recorder.sync();
 
     const int ticks = static_cast<int>(state.range(1));
     std::vector<double> with, without;
     std::mt19937 random(20261212);
+    const plc::Tick rows = [] {
+        plc::Tick t;
+        t.state = plc::LinkState::Open;
+        t.picture = true;
+        t.pictureBlocks = {{skid::blocks::Values, LINK_OK, std::vector<int32_t>(22), {}},
+                           {skid::blocks::Status, LINK_OK, {}, "1000000000000000000000"}};
+        return t;
+    }();
     for (auto _ : state) {
         for (int i = 0; i < ticks; ++i) {
-            const bool recorded = (random() & 1) != 0;
-            records::Install(recorded ? &recorder : nullptr);
+            recorded = (random() & 1) != 0;
             const auto start = std::chrono::steady_clock::now();
-            form->Timer1Timer();
+            Await(session.tickNow());
             const auto end = std::chrono::steady_clock::now();
-            records::Install(&recorder);
-            if (!recorded) {
-                // The writer gets a tick's rows all the same.
-                int32_t values[22] = {};
-                values[0] = i;
-                char status[23] = "1000000000000000000000";
-                recorder.blockRead(skid::blocks::Values, LINK_OK, values);
-                recorder.blockRead(skid::blocks::Status, LINK_OK, status);
-            }
+            // The writer gets a tick's rows all the same.
+            if (!recorded) recorder.tick(rows);
             recorder.sync();
             form->Panel1->grab();
             ::usleep(500);
@@ -150,27 +163,32 @@ void BM_PollTickRecorded(benchmark::State& state) {
     state.counters["extra_pct_low"] = figures[5];
     state.counters["extra_pct_high"] = figures[194];
     form->Offline1Click();
-    records::Install(nullptr);
+    Await(session.sync());
 }
 
-// The recorder's own share of a tick: the two blocks it looks at, handed to the writer.
-void BM_RecorderHooks(benchmark::State& state) {
+// The recorder's own share of a tick: a whole tick as the session hands it over, its two
+// blocks of interest handed to the writer.
+void BM_RecorderTick(benchmark::State& state) {
     QTemporaryDir dir;
     records::RecorderOptions options;
     options.folder = dir.path();
     records::Recorder recorder(options);
     recorder.skidNumber(6);
-    int32_t values[22] = {};
-    char status[23] = "1000000000000000000000";
-    char other[23] = "0000000000000000000000";
+    plc::Tick tick;
+    tick.state = plc::LinkState::Open;
+    tick.picture = true;
+    for (const skid::Block& block : plc::PictureBlocks(false)) {
+        plc::BlockRead read{block, LINK_OK, {}, {}};
+        if (block.media == 'R')
+            read.registers.assign(static_cast<size_t>(block.count), 0);
+        else
+            read.flags.assign(static_cast<size_t>(block.count), '0');
+        tick.pictureBlocks.push_back(read);
+    }
+    tick.pictureBlocks.back().flags[0] = '1';
     for (auto _ : state) {
-        ++values[0];
-        recorder.blockRead(skid::blocks::Values, LINK_OK, values);
-        recorder.blockRead(skid::blocks::Equipment, LINK_OK, other);
-        recorder.blockRead(skid::blocks::ControlSwitches, LINK_OK, other);
-        recorder.blockRead(skid::blocks::LevelSwitches, LINK_OK, other);
-        recorder.blockRead(skid::blocks::Card3, LINK_OK, other);
-        recorder.blockRead(skid::blocks::Status, LINK_OK, status);
+        ++tick.pictureBlocks.front().registers[0];
+        recorder.tick(tick);
         state.PauseTiming();
         recorder.sync();
         state.ResumeTiming();
@@ -323,7 +341,7 @@ BENCHMARK(BM_PollTickRecorded)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
-BENCHMARK(BM_RecorderHooks)->Iterations(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecorderTick)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Trend7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JournalYearFilter)
     ->DenseRange(0, 3)

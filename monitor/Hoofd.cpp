@@ -7,23 +7,19 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
 #include "config/DataDir.h"
 #include "config/RegistryIni.h"
-#include "monitor/AutoReconnect.h"
 #include "monitor/MainAccess.h"
 #include "monitor/ProcessPicture.h"
 #include "monitor/Tabel.h"
 #include "monitor/ToolbarIcons.h"
 #include "monitor/ViewMenu.h"
-#include "plc/ChannelSetup.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
-#include "records/Hooks.h"
-#include "skid/SkidMap.h"
+#include "plc/PlcSession.h"
 
 namespace {
 constexpr const char* kDefaultDataDir = "C:\\Skid\\";
@@ -36,7 +32,8 @@ void ShowAndRaise(QWidget* window) {
     window->activateWindow();
 }
 
-THoofdForm::THoofdForm(QWidget* parent) : QMainWindow(parent) {
+THoofdForm::THoofdForm(plc::PlcSession& session, QWidget* parent)
+    : QMainWindow(parent), session_(session) {
     setObjectName("HoofdForm");
     setWindowTitle(kMainTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -51,19 +48,11 @@ THoofdForm::THoofdForm(QWidget* parent) : QMainWindow(parent) {
     move(0, 0);
     resize(617, 596 + menuBar()->sizeHint().height());
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &THoofdForm::Timer1Timer);
+    // The session ticks by its own clock; each tick it has read comes here whole.
+    connect(&session_, &plc::PlcSession::tickReady, this, &THoofdForm::Timer1Timer);
+    connect(&session_, &plc::PlcSession::statusChanged, this, &THoofdForm::linkStatus);
     connect(Panel1, &ProcessPicture::alarmPressed, this, &THoofdForm::P105MouseDown);
     connect(Panel1, &ProcessPicture::alarmReleased, this, &THoofdForm::P105MouseUp);
-    Timer1->start();
-
-    Reconnect = new AutoReconnect(this);
-    connect(Reconnect, &AutoReconnect::progress, this, [this](const QString& text) {
-        StatusText = text;
-        panels_[0]->setText(text);
-    });
-    connect(Reconnect, &AutoReconnect::connected, this, &THoofdForm::Reconnected);
 
     FormCreate();
 }
@@ -206,9 +195,10 @@ void THoofdForm::FormCreate() {
     if (!Panel1->loadClip(config::ClipPath(CommonDir))) problems << "Cannot open AVI";
     // The channel setup is loaded whatever failed before: without it the station would
     // connect to the built-in skid instead of the PLC the operator has set up.
-    const LinkResult setup = LoadChannelSetup();
+    LinkSetup channelSetup{};
+    const LinkResult setup = LoadChannelSetup(channelSetup);
+    session_.setSetup(channelSetup);
     SetupUsable = setup == LINK_OK || setup == LINK_ERR_SETUP_NOT_FOUND;
-    WasOnline = false;
     SimActive = false;
     MenuAct();
     if (!SetupUsable) {
@@ -224,7 +214,6 @@ void THoofdForm::FormCreate() {
 }
 
 void THoofdForm::FormClose() {
-    Reconnect->stop();
     {
         config::RegistryIni toravel(config::kToravelKey);
         // A CommonDir the station worked out itself (the clip's folder beside the program)
@@ -237,13 +226,16 @@ void THoofdForm::FormClose() {
                 toravel.writeString("Events", EventValueName(i),
                                     EventTexts[static_cast<size_t>(i)]);
     }
-    records::StationClosed();
-    if (IsOnline()) {
-        QString ignored;
-        CloseChannel(this, ignored);
-    }
-    LinkUnloadDriver(1);
-    LinkExit();
+    shutDownSession();
+}
+
+void THoofdForm::shutDownSession() {
+    if (closed_) return;  // closing the window after Exit comes here a second time
+    closed_ = true;
+    emit stationClosing();
+    // Closes an open channel and shuts the library down on the session's thread; a call
+    // still waiting for a silent PLC is not waited for.
+    session_.shutdown();
 }
 
 void THoofdForm::closeEvent(QCloseEvent* event) {
@@ -256,15 +248,12 @@ void THoofdForm::closeEvent(QCloseEvent* event) {
 }
 
 void THoofdForm::Exit1Click() {
-    Reconnect->stop();
-    records::StationClosed();
-    if (IsOnline()) {
-        QString ignored;
-        CloseChannel(this, ignored);
-    }
-    LinkUnloadDriver(1);
-    LinkExit();
+    shutDownSession();
     QCoreApplication::exit(0);
+}
+
+bool THoofdForm::isOnline() const {
+    return session_.isOnline();
 }
 
 void THoofdForm::Online1Click() {
@@ -276,114 +265,102 @@ void THoofdForm::Offline1Click() {
 }
 
 void THoofdForm::ConnectionSettingsClick() {
-    const bool wasOnline = IsOnline();
-    // The setup may change under a retry: the operator connects again when done.
-    if (!wasOnline) Reconnect->stop();
-    const bool chosen = EditChannelSetup(this, StatusText);
-    if (chosen) SetupUsable = true;
-    if (wasOnline && !IsOnline()) {
-        WasOnline = false;
-        ShowDisconnected(StatusText);
+    if (session_.isOnline()) {
+        // The dialog is not shown while connected; Yes disconnects.
+        if (AskDisconnectForSetup(this)) VerbrVerbinding();
         return;
     }
+    // The setup may change under a retry: the operator connects again when done.
+    if (session_.status().state != plc::LinkState::Closed) session_.close();
+    LinkSetup setup = session_.setup();
+    const bool chosen = EditChannelSetup(this, setup, StatusText);
+    session_.setSetup(setup);
+    if (chosen) SetupUsable = true;
     MenuAct();
-    panels_[0]->setText(StatusText);
+    setPanel0(StatusText);
 }
 
-void THoofdForm::setPollInterval() {
-    if (ChannelSetup.Poll5Seconds != 0) {
-        Timer1->setInterval(5000);
-        panels_[2]->setText("Run time interval = 5 sec");
-    } else {
-        Timer1->setInterval(1000);
-        panels_[2]->setText("Run time interval = 1 sec");
-    }
+void THoofdForm::setPollInterval(bool fiveSeconds) {
+    panels_[2]->setText(fiveSeconds ? "Run time interval = 5 sec" : "Run time interval = 1 sec");
+}
+
+void THoofdForm::setPanel0(const QString& text) {
+    panels_[0]->setText(text);
 }
 
 void THoofdForm::MaakVerbinding() {
-    Reconnect->stop();
-    bool opened = false;
-    if (!IsOnline()) {
-        if (!SetupUsable) return;  // the menus are disabled; a stray call does nothing
-        OpenChannel(this, StatusText);
-        records::OnlineCommand(LastResult);
-        opened = LastResult == LINK_OK;
-    }
-    if (opened) {
-        // A new connection: the simulation mode and the run state are read afresh.
-        SimActive = false;
-        WasOnline = false;
-        PlcStopped = false;
-    }
+    // The menus are disabled without a usable setup; a stray call does nothing.
+    if (!session_.isOnline() && !SetupUsable) return;
+    if (!session_.isOnline()) setPanel0("Connecting to the PLC...");
+    // The outcome comes back as a change of the link's state (linkStatus).
+    session_.open();
     MenuAct();
-    if (IsOnline()) {
-        setPollInterval();
-        int32_t local[kRegBufferSize] = {};
-        LastResult = LinkReadRegisters(ChannelHandle, skid::blocks::SkidNumber.media,
-                                       skid::blocks::SkidNumber.first,
-                                       skid::blocks::SkidNumber.count, local);
-        if (LastResult == LINK_OK) {
-            const unsigned skid = static_cast<uint32_t>(local[0]) & 0xFFFFu;
-            panels_[1]->setText(QString("Skid=%1").arg(skid));
-            setWindowTitle(QString("Connection with Skid:%1").arg(skid));
-            records::SkidNumber(static_cast<int>(skid));
-        }
-    }
-    if (!IsOnline()) {
-        // The connect failed, or the PLC went away during the first read: nothing of an
-        // earlier connection stays on screen as if it were this one.
-        if (opened) StatusText = LostStatusText(LinkCloseReason(ChannelHandle));
-        panels_[1]->clear();
-        WasOnline = false;
-        ShowDisconnected(StatusText);
-        if (plc::AutoReconnectOn(ChannelSetup)) {
-            Reconnect->start();
-            MenuAct();
-        }
-        return;
-    }
-    panels_[0]->setText(StatusText);
 }
 
 void THoofdForm::VerbrVerbinding() {
-    Reconnect->stop();
-    // Off-line always ends disconnected: after a drop or a failed connect too, the
-    // panel says so instead of keeping an earlier line.
-    const bool wasOnline = IsOnline();
-    CloseChannel(this, StatusText);
-    if (wasOnline) records::OfflineCommand(LastResult);
-    WasOnline = false;
-    ShowDisconnected(StatusText);
+    // Off-line always ends disconnected, also while connecting or retrying; the session
+    // turns Closed at once and the disconnect's own result follows.
+    plc::PlcReply* reply = session_.close();
+    connect(reply, &plc::PlcReply::finished, this, [this, reply] {
+        if (reply->result() != LINK_OK && !session_.isOnline())
+            setPanel0(StatusText = ResultText(reply->result(), "Disconnect : "));
+    });
 }
 
-void THoofdForm::ShowDisconnected(const QString& status) {
+void THoofdForm::showDisconnected(const QString& status) {
     StatusText = status;
     setWindowTitle(kMainTitle);
     SimActive = false;
     PlcStopped = false;
     MenuAct();
-    panels_[0]->setText(StatusText);
+    setPanel0(StatusText);
 }
 
-void THoofdForm::LinkLost() {
-    ShowDisconnected(LostStatusText(LinkCloseReason(ChannelHandle)));
-    if (plc::AutoReconnectOn(ChannelSetup)) {
-        Reconnect->start();
-        MenuAct();
-    }
-}
-
-void THoofdForm::Reconnected(int32_t skidNumber) {
-    StatusText = ConnectedStatusText();
+void THoofdForm::showConnected(const plc::SessionStatus& status) {
+    // A new connection: the simulation mode and the run state are read afresh.
     SimActive = false;
-    WasOnline = false;
     PlcStopped = false;
+    StatusText = ConnectedStatusText(status);
     MenuAct();
-    setPollInterval();
-    const unsigned skid = static_cast<uint32_t>(skidNumber) & 0xFFFFu;
-    panels_[1]->setText(QString("Skid=%1").arg(skid));
-    setWindowTitle(QString("Connection with Skid:%1").arg(skid));
-    panels_[0]->setText(StatusText);
+    setPollInterval(status.poll5Seconds);
+    if (status.skidNumber) {
+        const unsigned skid = static_cast<uint32_t>(*status.skidNumber) & 0xFFFFu;
+        panels_[1]->setText(QString("Skid=%1").arg(skid));
+        setWindowTitle(QString("Connection with Skid:%1").arg(skid));
+    }
+    setPanel0(StatusText);
+}
+
+void THoofdForm::linkStatus(const plc::SessionStatus& status) {
+    using plc::StatusCause;
+    switch (status.cause) {
+        case StatusCause::Connecting:
+            MenuAct();
+            break;
+        case StatusCause::Opened:
+        case StatusCause::Reconnected:
+            showConnected(status);
+            break;
+        case StatusCause::OpenFailed:
+            // Nothing of an earlier connection stays on screen as if it were this one.
+            panels_[1]->clear();
+            showDisconnected(ResultText(status.result, "Connection : "));
+            break;
+        case StatusCause::Closed:
+            showDisconnected("Disconnected");
+            break;
+        case StatusCause::Lost:
+            showDisconnected(LostStatusText(status.result));
+            break;
+        case StatusCause::Reconnecting:
+        case StatusCause::ReconnectFailed:
+            StatusText = ReconnectStatusText(status);
+            MenuAct();
+            setPanel0(StatusText);
+            break;
+        case StatusCause::ShutDown:
+            break;
+    }
 }
 
 MenuActTargets THoofdForm::menuActTargets() const {
@@ -392,13 +369,17 @@ MenuActTargets THoofdForm::menuActTargets() const {
 }
 
 void THoofdForm::MenuAct() {
-    const bool online = IsOnline();
+    const plc::LinkState state = session_.status().state;
+    const bool online = plc::IsOpen(state);
     ApplyMenuAct(menuActTargets(), online);
-    // Without a usable setup there is nothing to connect to.
-    if (!online && !SetupUsable) Online1->setEnabled(false);
-    SBCon->setEnabled(online || SetupUsable);
-    // While the station retries by itself, Off-line stops it.
-    if (!online && Reconnect->active()) Offline1->setEnabled(true);
+    // Without a usable setup there is nothing to connect to; while connecting, On-line
+    // has been chosen already.
+    if (!online && (!SetupUsable || state == plc::LinkState::Connecting))
+        Online1->setEnabled(false);
+    SBCon->setEnabled(online || (SetupUsable && state != plc::LinkState::Connecting));
+    // While the station connects or retries by itself, Off-line stops it.
+    if (state == plc::LinkState::Connecting || state == plc::LinkState::Reconnecting)
+        Offline1->setEnabled(true);
 }
 
 void THoofdForm::Instellingen1Click() {

@@ -1,24 +1,28 @@
-// The main window: menu bar, toolbar, status bar, the process picture and the poll timer.
+// The main window: menu bar, toolbar, status bar and the process picture. The PLC session
+// it is handed owns the channel; the window asks it to connect, disconnect and write, and
+// shows what each tick and each change of the link's state bring.
 #pragma once
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 #include "monitor/MenuAct.h"
-#include "plc/LinkTypes.h"
+#include "plc/SessionTypes.h"
 
-class AutoReconnect;
 class QAction;
 class QLabel;
-class QTimer;
 class ProcessPicture;
+namespace plc {
+class PlcSession;
+}
 
 class THoofdForm : public QMainWindow {
     Q_OBJECT
   public:
-    explicit THoofdForm(QWidget* parent = nullptr);
+    explicit THoofdForm(plc::PlcSession& session, QWidget* parent = nullptr);
 
     // The windows that the menu and toolbar commands show (created after this one).
     void attachWindows(QWidget* settings, QWidget* about, QWidget* resources, QWidget* sim);
@@ -35,13 +39,6 @@ class THoofdForm : public QMainWindow {
     void MaakVerbinding();
     void VerbrVerbinding();
     void MenuAct();
-    // The disconnected state with the given panel 0 text: title restored, menus and
-    // toolbar disconnected, simulation mode unknown.
-    void ShowDisconnected(const QString& status);
-    // Run by the first tick that finds the channel closed without a disconnect command.
-    void LinkLost();
-    // A reconnect attempt handed over an open channel.
-    void Reconnected(int32_t skidNumber);
 
     // Commands that show the other windows.
     void Instellingen1Click();
@@ -50,29 +47,27 @@ class THoofdForm : public QMainWindow {
     void ResoursesClick();
     void SBSimClick();
 
-    // Poll cycle, simulation switch and alarm reset.
-    void Timer1Timer();
-    void SetToolBar();
+    // Poll cycle: applies one tick as the session read it.
+    void Timer1Timer(const plc::TickPtr& tick);
+    // Shows the simulation mode as read from F600 (unknown: nothing claimed).
+    void SetToolBar(std::optional<bool> mode);
     void SimulatieUitClick();
     void SimulatieAanClick();
-    // The write's result; off-line nothing is written (LINK_ERR_NOT_OPEN).
-    LinkResult WrFlag(int address, uint8_t value);
+    // Asks the session to write one flag; off-line nothing is asked. origin names the
+    // command in the journal.
+    void WrFlag(int address, uint8_t value, const char* origin = "");
     void P105MouseDown();
     void P105MouseUp();
 
-    // Main window state.
-    QString CommonDir;
-    QString DataDir;
-    bool SimAllowed = false;
-    QString StatusText;
-    bool WasOnline = false;
-    bool SimActive = false;
-    // The PLC reported that its program is stopped (last online tick).
-    bool PlcStopped = false;
-    // False while the channel setup file is damaged and the operator has not chosen a
-    // setup: On-line stays disabled.
-    bool SetupUsable = true;
-    AutoReconnect* Reconnect;
+    // What the window shows and knows.
+    bool isOnline() const;
+    const QString& statusText() const { return StatusText; }
+    bool simAllowed() const { return SimAllowed; }
+    bool simActive() const { return SimActive; }
+    bool plcStopped() const { return PlcStopped; }
+    bool setupUsable() const { return SetupUsable; }
+    const QString& commonDir() const { return CommonDir; }
+    const QString& dataDir() const { return DataDir; }
 
     // Elements, named as on the drawing board.
     QAction* Exit1;
@@ -90,8 +85,12 @@ class THoofdForm : public QMainWindow {
     QAction* SimulatieUit;
     QAction* SimulatieAan;
     QLabel* panel(int index) const { return panels_[index]; }
-    QTimer* Timer1;
     ProcessPicture* Panel1;
+
+  signals:
+    // The station is closing (window closed or Exit): the record says so before the
+    // channel closes.
+    void stationClosing();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -103,7 +102,30 @@ class THoofdForm : public QMainWindow {
     // Reads the registry values; returns the names of those that could not be read.
     QStringList readRegistry();
     MenuActTargets menuActTargets() const;
-    void setPollInterval();
+    void setPollInterval(bool fiveSeconds);
+    // The session's report of the link's state.
+    void linkStatus(const plc::SessionStatus& status);
+    // The disconnected state with the given panel 0 text: title restored, menus and
+    // toolbar disconnected, simulation mode unknown.
+    void showDisconnected(const QString& status);
+    // The channel opened (by On-line or by the session's own reconnect).
+    void showConnected(const plc::SessionStatus& status);
+    void setPanel0(const QString& text);
+    void setSimulation(bool on);
+    void shutDownSession();
+
+    plc::PlcSession& session_;
+    QString CommonDir;
+    QString DataDir;
+    bool SimAllowed = false;
+    QString StatusText;
+    bool SimActive = false;
+    // The PLC reported that its program is stopped (last picture tick).
+    bool PlcStopped = false;
+    // False while the channel setup file is damaged and the operator has not chosen a
+    // setup: On-line stays disabled.
+    bool SetupUsable = true;
+    bool closed_ = false;
 
     QLabel* panels_[4];
     QWidget* settingsForm_ = nullptr;

@@ -1,4 +1,5 @@
-// The poll tick, the simulation switch and the alarm reset of the main window.
+// The poll tick, the simulation switch and the alarm reset of the main window. The PLC
+// session reads; this side shows what one tick read, as a whole.
 #include <QAction>
 #include <QLabel>
 #include <vector>
@@ -6,111 +7,84 @@
 #include "monitor/Hoofd.h"
 #include "monitor/ProcessPicture.h"
 #include "monitor/TickStatus.h"
-#include "plc/Connect.h"
-#include "plc/Link.h"
-#include "records/Hooks.h"
+#include "plc/PlcSession.h"
+#include "plc/TickPlan.h"
 #include "skid/SkidMap.h"
 
 namespace {
 
-LinkResult ReadRegisters(const skid::Block& block) {
-    const LinkResult result =
-        LinkReadRegisters(ChannelHandle, block.media, block.first, block.count, RegBuffer);
-    records::BlockRead(block, result, RegBuffer);
-    return result;
-}
+// How each of the picture's blocks reaches it: its update with the values read, and the
+// off-line look of its elements when the read failed.
+struct BlockView {
+    skid::Block block;
+    void (*update)(ProcessPicture&, const plc::BlockRead&, bool simActive);
+    void (*offline)(ProcessPicture&, bool simActive);
+};
 
-LinkResult ReadFlags(const skid::Block& block, char* buffer) {
-    const LinkResult result =
-        LinkReadFlags(ChannelHandle, block.media, block.first, block.count, buffer);
-    records::BlockRead(block, result, buffer);
-    return result;
+const std::vector<BlockView>& Views() {
+    using namespace skid::blocks;
+    using P = ProcessPicture;
+    using R = plc::BlockRead;
+    static const std::vector<BlockView> views = {
+        {Values, [](P& p, const R& r, bool) { p.updateValues(r.values()); },
+         [](P& p, bool) { p.showValuesOffline(); }},
+        {Equipment, [](P& p, const R& r, bool) { p.updateEquipment(r.chars()); },
+         [](P& p, bool) { p.showEquipmentOffline(); }},
+        {ControlSwitches, [](P& p, const R& r, bool) { p.updateControlSwitches(r.chars()); },
+         [](P& p, bool) { p.showControlSwitchesOffline(); }},
+        {LevelSwitches,
+         [](P& p, const R& r, bool simActive) { p.updateLevelSwitches(r.chars(), simActive); },
+         [](P& p, bool simActive) { p.showLevelSwitchesOffline(simActive); }},
+        {SimulatedLevels, [](P& p, const R& r, bool) { p.updateSimulatedLevels(r.values()); },
+         [](P& p, bool) { p.showSimulatedLevelsOffline(); }},
+        {Card3, [](P& p, const R& r, bool) { p.updateHighHigh(r.chars()); },
+         [](P& p, bool) { p.showHighHighOffline(); }},
+        {Status, [](P& p, const R& r, bool) { p.updateStatus(r.chars()); },
+         [](P& p, bool) { p.showStatusOffline(); }},
+    };
+    return views;
 }
 
 }  // namespace
 
-void THoofdForm::Timer1Timer() {
+void THoofdForm::Timer1Timer(const plc::TickPtr& tick) {
     try {
-        if (!IsOnline()) {
-            if (WasOnline) {
-                WasOnline = false;
-                LinkLost();
-            }
+        if (!tick || !tick->picture) return;  // a tick of the simulation window only
+        if (tick->state != plc::LinkState::Open && tick->pictureBlocks.empty()) {
             Panel1->showOfflineLook();
-            records::OfflineTick();
             return;
         }
-        if (!WasOnline) {
-            WasOnline = true;
-            SetToolBar();
+        if (tick->firstOfConnection) {
+            const auto& read = tick->simulationModeRead;
+            SetToolBar(read && read->ok() ? std::optional<bool>(read->flags[0] == '1')
+                                          : std::nullopt);
         }
-        // Where the PLC can tell, a stopped program is shown as stopped.
-        int32_t running = 1;
+        // Where the PLC tells its run state, a stopped program is shown as stopped; a PLC
+        // that cannot tell, or a failed read, is never called stopped.
         const bool wasStopped = PlcStopped;
-        PlcStopped = LinkRunState(ChannelHandle, &running) == LINK_OK && running == 0;
+        PlcStopped = tick->running.has_value() && !*tick->running;
         if (wasStopped && !PlcStopped) Panel1->clearPlcStopped();
 
-        // Each block goes to the picture as soon as it has arrived. A block that fails
-        // shows its elements in their off-line look until a read of it succeeds again,
-        // so that nothing on screen looks live that this tick did not read.
+        // Each block the tick read reaches the picture; a block that failed shows its
+        // elements in their off-line look until a read of it succeeds again, so that
+        // nothing on screen looks live that this tick did not read.
+        // The blocks were read for the simulation mode the session knew at the time.
+        const bool simActive = tick->simulationMode.value_or(false);
         std::vector<BlockFailure> failures;
-        auto failed = [&](const skid::Block& block, LinkResult result) {
-            failures.push_back({block, result});
-        };
-        char outputs[skid::blocks::Equipment.count + 1] = {};
-        char eight[8 + 1] = {};
-        char status[skid::blocks::Status.count + 1] = {};
-        LinkResult r = LINK_OK;
-
-        if ((r = ReadRegisters(skid::blocks::Values)) == LINK_OK) {
-            Panel1->updateValues(RegBuffer);
-        } else {
-            Panel1->showValuesOffline();
-            failed(skid::blocks::Values, r);
-        }
-        if ((r = ReadFlags(skid::blocks::Equipment, outputs)) == LINK_OK) {
-            Panel1->updateEquipment(outputs);
-        } else {
-            Panel1->showEquipmentOffline();
-            failed(skid::blocks::Equipment, r);
-        }
-        if ((r = ReadFlags(skid::blocks::ControlSwitches, eight)) == LINK_OK) {
-            Panel1->updateControlSwitches(eight);
-        } else {
-            Panel1->showControlSwitchesOffline();
-            failed(skid::blocks::ControlSwitches, r);
-        }
-        if ((r = ReadFlags(skid::blocks::LevelSwitches, eight)) == LINK_OK) {
-            Panel1->updateLevelSwitches(eight, SimActive);
-        } else {
-            Panel1->showLevelSwitchesOffline(SimActive);
-            failed(skid::blocks::LevelSwitches, r);
-        }
-        if (SimActive) {
-            if ((r = ReadRegisters(skid::blocks::SimulatedLevels)) == LINK_OK) {
-                Panel1->updateSimulatedLevels(RegBuffer);
-            } else {
-                Panel1->showSimulatedLevelsOffline();
-                failed(skid::blocks::SimulatedLevels, r);
+        for (const plc::BlockRead& read : tick->pictureBlocks) {
+            for (const BlockView& view : Views()) {
+                if (!plc::SameBlock(view.block, read.block)) continue;
+                if (read.ok()) {
+                    view.update(*Panel1, read, simActive);
+                } else {
+                    view.offline(*Panel1, simActive);
+                    failures.push_back({read.block, read.result});
+                }
             }
         }
-        if ((r = ReadFlags(skid::blocks::Card3, eight)) == LINK_OK) {
-            Panel1->updateHighHigh(eight);
-        } else {
-            Panel1->showHighHighOffline();
-            failed(skid::blocks::Card3, r);
-        }
-        if ((r = ReadFlags(skid::blocks::Status, status)) == LINK_OK) {
-            Panel1->updateStatus(status);
-        } else {
-            Panel1->showStatusOffline();
-            failed(skid::blocks::Status, r);
-        }
-        if (!IsOnline()) {
-            // A read of this tick found the PLC gone (timeout, broken connection): the
-            // disconnected state follows at once rather than a tick later.
-            WasOnline = false;
-            LinkLost();
+        if (tick->linkLost || tick->state != plc::LinkState::Open) {
+            // A read of this tick found the PLC gone: the session has said so, and the
+            // picture claims nothing it did not read.
             Panel1->showOfflineLook();
             return;
         }
@@ -121,47 +95,50 @@ void THoofdForm::Timer1Timer() {
     }
 }
 
-void THoofdForm::SetToolBar() {
-    if (!IsOnline()) return;
-    char mode[2] = {};
-    LastResult = ReadFlags(skid::blocks::SimulationMode, mode);
-    if (LastResult != LINK_OK) {
+void THoofdForm::SetToolBar(std::optional<bool> mode) {
+    if (!session_.isOnline()) return;
+    if (!mode) {
         // The mode is unknown: the bars follow the level switches, and panel 3 claims
         // nothing.
         SimActive = false;
         panel(3)->clear();
         return;
     }
-    SimActive = mode[0] == '1';
+    SimActive = *mode;
     SimulatieUit->setVisible(!SimActive);
     SimulatieAan->setVisible(SimActive);
     panel(3)->setText(SimActive ? "Simulatie is AAN" : "Simulatie is UIT");
 }
 
+void THoofdForm::setSimulation(bool on) {
+    // The buttons wait for the PLC's answer: the mode shown is the one read back.
+    SimulatieUit->setEnabled(false);
+    SimulatieAan->setEnabled(false);
+    plc::PlcReply* reply = session_.setSimulation(on);
+    connect(reply, &plc::PlcReply::finished, this, [this, reply] {
+        SimulatieUit->setEnabled(true);
+        SimulatieAan->setEnabled(true);
+        if (reply->outcome().connection != session_.connection()) return;
+        SetToolBar(reply->outcome().simulationMode);
+    });
+}
+
 void THoofdForm::SimulatieUitClick() {
-    records::SimulationCommand(true,
-                               LinkWriteFlag(ChannelHandle, skid::blocks::SimulationMode.media,
-                                             skid::blocks::SimulationMode.first, 1, "1"));
-    SetToolBar();
+    setSimulation(true);
 }
 
 void THoofdForm::SimulatieAanClick() {
-    records::SimulationCommand(false,
-                               LinkWriteFlag(ChannelHandle, skid::blocks::SimulationMode.media,
-                                             skid::blocks::SimulationMode.first, 1, "0"));
-    SetToolBar();
+    setSimulation(false);
 }
 
-LinkResult THoofdForm::WrFlag(int address, uint8_t value) {
-    if (!IsOnline()) return LINK_ERR_NOT_OPEN;
-    return LinkWriteFlag(ChannelHandle, LINK_MEDIA_FLAG, address, 1, value == 1 ? "1" : "0");
+void THoofdForm::WrFlag(int address, uint8_t value, const char* origin) {
+    if (!session_.isOnline()) return;
+    session_.writeFlag(address, value == 1, origin);
 }
 
 // The alarm light is a momentary push button: F615 is "1" while it is held.
 void THoofdForm::P105MouseDown() {
-    // Off-line the record has no connection either and keeps nothing.
-    records::AlarmReset("F615 pulsed by the alarm light",
-                        WrFlag(skid::blocks::AlarmReset.first, 1));
+    WrFlag(skid::blocks::AlarmReset.first, 1, "F615 pulsed by the alarm light");
 }
 
 void THoofdForm::P105MouseUp() {

@@ -46,7 +46,7 @@ void AddViewMenu(THoofdForm& form) {
         group->addAction(action);
         QObject::connect(action, &QAction::triggered, &form, [&form, percent] {
             const bool restart =
-                ChooseDisplaySize(percent, IsOnline(), [&form](const QString& text) {
+                ChooseDisplaySize(percent, form.isOnline(), [&form](const QString& text) {
                     return QMessageBox::question(&form, "Size", text,
                                                  QMessageBox::Yes | QMessageBox::No,
                                                  QMessageBox::No) == QMessageBox::Yes;

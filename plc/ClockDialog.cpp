@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "plc/Link.h"
+#include "plc/PlcSession.h"
 
 namespace plc {
 
@@ -26,7 +27,8 @@ LinkClock ToLinkClock(const QDateTime& t) {
             t.time().hour(), t.time().minute(), t.time().second()};
 }
 
-ClockDialog::ClockDialog(LinkHandle handle, QWidget* parent) : QDialog(parent), handle_(handle) {
+ClockDialog::ClockDialog(PlcSession& session, QWidget* parent)
+    : QDialog(parent), session_(session) {
     setWindowTitle("PLC clock");
     setModal(true);
 
@@ -70,25 +72,37 @@ ClockDialog::ClockDialog(LinkHandle handle, QWidget* parent) : QDialog(parent), 
     refresh();
 }
 
+QString ClockDialog::statusText() const {
+    return status_->text();
+}
+
 void ClockDialog::refresh() {
     pcTime_->setText(QDateTime::currentDateTime().toString(kShown));
-    LinkClock clock;
-    const LinkResult result = LinkReadClock(handle_, &clock);
-    if (result == LINK_OK) {
-        plcTime_->setText(ToDateTime(clock).toString(kShown));
-    } else {
+    // One read at a time: a slow PLC is not asked again before it has answered.
+    if (reading_) return;
+    reading_ = true;
+    PlcReply* reply = session_.readClock();
+    connect(reply, &PlcReply::finished, this, [this, reply] {
+        reading_ = false;
+        if (reply->result() == LINK_OK) {
+            plcTime_->setText(ToDateTime(reply->outcome().clock).toString(kShown));
+            return;
+        }
         plcTime_->setText("----");
-        status_->setText(QString("Reading PLC clock: ") + LinkMessage(result));
+        status_->setText(QString("Reading PLC clock: ") + LinkMessage(reply->result()));
         // A dead link costs one timeout, not one per second.
         ticker_->stop();
-    }
+    });
 }
 
 void ClockDialog::write(const QDateTime& when) {
-    const LinkClock clock = ToLinkClock(when);
-    lastResult_ = LinkWriteClock(handle_, &clock);
-    status_->setText(QString("Setting PLC clock: ") + LinkMessage(lastResult_));
-    refresh();
+    status_->setText("Setting PLC clock...");
+    PlcReply* reply = session_.writeClock(ToLinkClock(when));
+    connect(reply, &PlcReply::finished, this, [this, reply] {
+        lastResult_ = reply->result();
+        status_->setText(QString("Setting PLC clock: ") + LinkMessage(lastResult_));
+        refresh();
+    });
 }
 
 void ClockDialog::setToPcTime() {
@@ -99,17 +113,9 @@ void ClockDialog::setToChosenTime() {
     write(chosen_->dateTime());
 }
 
-}  // namespace plc
-
-LinkResult LinkClockDialog(LinkHandle handle, QWidget* parent) {
-    try {
-        LinkSetup probe{};
-        const LinkResult open = LinkOpenState(handle, &probe);
-        if (open != LINK_OK) return open;
-        plc::ClockDialog dialog(handle, parent);
-        dialog.exec();
-        return dialog.lastResult();
-    } catch (...) {
-        return LINK_ERR_INTERNAL;
-    }
+void ShowClockDialog(PlcSession& session, QWidget* parent) {
+    ClockDialog dialog(session, parent);
+    dialog.exec();
 }
+
+}  // namespace plc

@@ -12,15 +12,20 @@ class QTimer;
 
 namespace plc {
 
+class PlcSession;
+
 QDateTime ToDateTime(const LinkClock& clock);
 LinkClock ToLinkClock(const QDateTime& dateTime);
 
+// Reads the PLC's clock once a second through the session, and sets it on request. The
+// dialog never waits for the PLC: a read or a set under way is shown as such.
 class ClockDialog : public QDialog {
     Q_OBJECT
   public:
-    ClockDialog(LinkHandle handle, QWidget* parent);
+    ClockDialog(PlcSession& session, QWidget* parent);
     // Result of the last set, LINK_OK if nothing was set.
     LinkResult lastResult() const { return lastResult_; }
+    QString statusText() const;
 
     void refresh();
     void setToPcTime();
@@ -29,7 +34,8 @@ class ClockDialog : public QDialog {
   private:
     void write(const QDateTime& when);
 
-    LinkHandle handle_;
+    PlcSession& session_;
+    bool reading_ = false;
     LinkResult lastResult_ = LINK_OK;
     QLabel* plcTime_;
     QLabel* pcTime_;
@@ -37,5 +43,8 @@ class ClockDialog : public QDialog {
     QDateTimeEdit* chosen_;
     QTimer* ticker_;
 };
+
+// The modal clock dialog over the session's channel.
+void ShowClockDialog(PlcSession& session, QWidget* parent);
 
 }  // namespace plc

@@ -8,7 +8,8 @@ namespace plc {
 
 namespace {
 
-// Connection attempts open links on worker threads, so the table is guarded.
+// Links are opened on the PLC session's thread while tests and start-up register drivers
+// on the window thread, so the table is guarded.
 struct DriverTable {
     std::mutex mutex;
     std::map<LinkDriverKind, DriverFactory> byKind;

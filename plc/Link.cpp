@@ -3,12 +3,11 @@
 // handle gets a result code instead of touching freed memory.
 #include "plc/Link.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
-#include <thread>
 #include <vector>
 
 #include "plc/ChannelSetup.h"
@@ -19,80 +18,71 @@ namespace {
 constexpr int32_t kMaxRegisterBlock = 60;  // what one Modbus read can carry
 constexpr int32_t kMaxFlagBlock = 256;
 
+// One open channel. A call holds the link for as long as it runs, so a link that another
+// thread forgets meanwhile (LinkExit at shut-down) is closed only when that call is done.
+struct Entry {
+    std::shared_ptr<plc::PlcLink> link;
+    int busy = 0;
+};
+
+// The table is shared by every thread that calls the library; the mutex guards the table,
+// never a call to a PLC.
 struct HandleTable {
-    std::map<LinkHandle, std::unique_ptr<plc::PlcLink>> links;
+    std::mutex mutex;
+    std::map<LinkHandle, Entry> links;
     // Why a link closed itself, kept after the link is forgotten.
     std::map<LinkHandle, LinkResult> closeReasons;
     LinkHandle next = 1;
 };
 
-// A connection attempt on a worker thread. The worker fills in the outcome under the
-// mutex; the caller's thread takes it over from there.
-struct Attempt {
-    std::mutex mutex;
-    bool done = false;
-    bool cancelled = false;
-    LinkResult result = LINK_ERR_INTERNAL;
-    std::unique_ptr<plc::PlcLink> link;
-    int32_t value = 0;
-};
-
-struct AttemptTable {
-    std::map<LinkHandle, std::shared_ptr<Attempt>> attempts;
-    std::vector<std::pair<std::shared_ptr<Attempt>, std::thread>> workers;
-    LinkHandle next = 1;
-};
-
-AttemptTable& Attempts() {
-    static AttemptTable table;
-    return table;
-}
-
-bool Done(Attempt& attempt) {
-    std::lock_guard lock(attempt.mutex);
-    return attempt.done;
-}
-
-// Joins the workers that have finished; with all set, waits for every worker.
-void JoinWorkers(bool all) {
-    auto& workers = Attempts().workers;
-    for (auto it = workers.begin(); it != workers.end();) {
-        if (all || Done(*it->first)) {
-            if (it->second.joinable()) it->second.join();
-            it = workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
+// Never destroyed: a call still waiting for its response timeout when the station closes
+// must not find its link torn down by the process's exit.
 HandleTable& Handles() {
-    static HandleTable table;
-    return table;
+    static HandleTable* table = new HandleTable;
+    return *table;
 }
 
-plc::PlcLink* Find(LinkHandle handle) {
-    auto& links = Handles().links;
-    const auto it = links.find(handle);
-    return it == links.end() ? nullptr : it->second.get();
+// The handle's link, marked busy until Release.
+std::shared_ptr<plc::PlcLink> Acquire(LinkHandle handle) {
+    HandleTable& table = Handles();
+    std::lock_guard lock(table.mutex);
+    const auto it = table.links.find(handle);
+    if (it == table.links.end()) return nullptr;
+    ++it->second.busy;
+    return it->second.link;
+}
+
+// A call that found the link open and left it closed says why it closed.
+void Release(LinkHandle handle, const std::shared_ptr<plc::PlcLink>& link, bool called,
+             LinkResult result) {
+    HandleTable& table = Handles();
+    std::lock_guard lock(table.mutex);
+    const auto it = table.links.find(handle);
+    if (it == table.links.end() || it->second.link != link) return;
+    --it->second.busy;
+    if (called && !link->isOpen())
+        table.closeReasons[handle] = result == LINK_OK ? LINK_ERR_LINK_LOST : result;
 }
 
 // Runs op on the handle's link with every failure turned into a code.
 template <typename Op>
 LinkResult WithLink(LinkHandle handle, Op op) {
+    std::shared_ptr<plc::PlcLink> link;
+    LinkResult result = LINK_ERR_INTERNAL;
+    bool called = false;
     try {
-        plc::PlcLink* link = Find(handle);
+        link = Acquire(handle);
         if (!link) return LINK_ERR_BAD_HANDLE;
-        if (!link->isOpen()) return LINK_ERR_NOT_OPEN;
-        const LinkResult result = op(*link);
-        if (!link->isOpen())
-            Handles().closeReasons[handle] = result == LINK_OK ? LINK_ERR_LINK_LOST : result;
-        return result;
-    } catch (const std::bad_alloc&) {
-        return LINK_ERR_INTERNAL;
+        called = link->isOpen();
+        result = called ? op(*link) : LINK_ERR_NOT_OPEN;
     } catch (...) {
-        return LINK_ERR_INTERNAL;
+        result = LINK_ERR_INTERNAL;
     }
+    try {
+        Release(handle, link, called, result);
+    } catch (...) {
+    }
+    return result;
 }
 
 LinkResult CheckBlock(int32_t media, int32_t wanted, int32_t address, int32_t count,
@@ -114,80 +104,40 @@ LinkResult CopyName(const std::string& name, char* buffer, int32_t size) {
 // Puts an open link into the handle table and fills in the setup's open fields.
 LinkHandle Adopt(std::unique_ptr<plc::PlcLink> link, LinkSetup* setup) {
     HandleTable& table = Handles();
-    const LinkHandle id = table.next++;
-    if (table.next == 0) table.next = 1;
-    table.links[id] = std::move(link);
+    std::lock_guard lock(table.mutex);
+    LinkHandle id = table.next++;
+    while (id == 0 || table.links.count(id)) id = table.next++;
+    table.links[id] = Entry{std::move(link), 0};
     table.closeReasons.erase(id);
     setup->IsOpen = 1;
     setup->OpenHandle = id;
     return id;
 }
 
-// The worker of LinkConnectBegin: open, then one read as the first sign of life.
-void RunAttempt(const std::shared_ptr<Attempt>& attempt, LinkSetup setup, int32_t media,
-                int32_t address) {
-    std::unique_ptr<plc::PlcLink> link;
-    LinkResult result = LINK_ERR_INTERNAL;
-    int32_t value = 0;
-    try {
-        result = plc::OpenLink(setup, link);
-        if (result == LINK_OK && !link) result = LINK_ERR_INTERNAL;
-        if (result == LINK_OK && !link->isOpen()) result = LINK_ERR_NOT_OPEN;
-        if (result == LINK_OK) {
-            if (media == LINK_MEDIA_REGISTER) {
-                result = link->readRegisters(address, 1, &value);
-            } else {
-                char flag = '0';
-                result = link->readFlags(address, 1, &flag);
-                value = flag == '1' ? 1 : 0;
-            }
-        }
-        if (result == LINK_OK && !link->isOpen()) result = LINK_ERR_LINK_LOST;
-    } catch (...) {
-        result = LINK_ERR_INTERNAL;
-    }
-    std::lock_guard lock(attempt->mutex);
-    if (result != LINK_OK || attempt->cancelled) {
-        try {
-            if (link && link->isOpen()) link->close();
-        } catch (...) {
-        }
-        link.reset();
-    }
-    attempt->result = result;
-    attempt->value = value;
-    attempt->link = std::move(link);
-    attempt->done = true;
-}
-
-void CancelAttempts() {
-    auto& attempts = Attempts().attempts;
-    for (auto& [id, attempt] : attempts) {
-        std::lock_guard lock(attempt->mutex);
-        attempt->cancelled = true;
-        if (attempt->link) {
-            try {
-                attempt->link->close();
-            } catch (...) {
-            }
-            attempt->link.reset();
-        }
-    }
-    attempts.clear();
-    JoinWorkers(true);
+bool OpenOn(LinkHandle handle) {
+    HandleTable& table = Handles();
+    std::lock_guard lock(table.mutex);
+    const auto it = table.links.find(handle);
+    return it != table.links.end() && it->second.link->isOpen();
 }
 
 void CloseAll() {
-    CancelAttempts();
-    Handles().closeReasons.clear();
-    auto& links = Handles().links;
-    for (auto& [handle, link] : links) {
+    std::vector<std::shared_ptr<plc::PlcLink>> idle;
+    {
+        HandleTable& table = Handles();
+        std::lock_guard lock(table.mutex);
+        table.closeReasons.clear();
+        // A link a call still uses is only forgotten: it closes when that call lets go.
+        for (auto& [handle, entry] : table.links)
+            if (entry.busy == 0) idle.push_back(entry.link);
+        table.links.clear();
+    }
+    for (const auto& link : idle) {
         try {
             link->close();
         } catch (...) {
         }
     }
-    links.clear();
 }
 
 }  // namespace
@@ -195,7 +145,7 @@ void CloseAll() {
 LinkResult LinkConnect(LinkHandle* handle, LinkSetup* setup, uint32_t, QWidget*) {
     if (!handle || !setup) return LINK_ERR_BAD_ARGUMENT;
     try {
-        if (plc::PlcLink* old = Find(*handle); old && old->isOpen()) return LINK_ERR_ALREADY_OPEN;
+        if (OpenOn(*handle)) return LINK_ERR_ALREADY_OPEN;
         const std::string problem = plc::CheckSetup(*setup);
         if (!problem.empty()) return LINK_ERR_BAD_ARGUMENT;
         std::unique_ptr<plc::PlcLink> link;
@@ -209,85 +159,12 @@ LinkResult LinkConnect(LinkHandle* handle, LinkSetup* setup, uint32_t, QWidget*)
     }
 }
 
-LinkResult LinkConnectBegin(const LinkSetup* setup, int32_t media, int32_t address,
-                            LinkHandle* attempt) {
-    if (!setup || !attempt) return LINK_ERR_BAD_ARGUMENT;
-    if (media != LINK_MEDIA_REGISTER && media != LINK_MEDIA_FLAG) return LINK_ERR_BAD_MEDIA;
-    if (address < 0) return LINK_ERR_ADDRESS;
-    try {
-        if (!plc::CheckSetup(*setup).empty()) return LINK_ERR_BAD_ARGUMENT;
-        JoinWorkers(false);
-        AttemptTable& table = Attempts();
-        auto state = std::make_shared<Attempt>();
-        std::thread worker(RunAttempt, state, *setup, media, address);
-        const LinkHandle id = table.next++;
-        if (table.next == 0) table.next = 1;
-        table.attempts[id] = state;
-        table.workers.emplace_back(state, std::move(worker));
-        *attempt = id;
-        return LINK_OK;
-    } catch (...) {
-        return LINK_ERR_INTERNAL;
-    }
-}
-
-LinkResult LinkConnectEnd(LinkHandle attempt, LinkHandle* handle, LinkSetup* setup,
-                          int32_t* value) {
-    if (!handle || !setup || !value) return LINK_ERR_BAD_ARGUMENT;
-    try {
-        auto& attempts = Attempts().attempts;
-        const auto it = attempts.find(attempt);
-        if (it == attempts.end()) return LINK_ERR_BAD_HANDLE;
-        const std::shared_ptr<Attempt> state = it->second;
-        std::unique_ptr<plc::PlcLink> link;
-        LinkResult result = LINK_PENDING;
-        {
-            std::lock_guard lock(state->mutex);
-            if (!state->done) return LINK_PENDING;
-            result = state->result;
-            *value = state->value;
-            link = std::move(state->link);
-        }
-        attempts.erase(it);
-        JoinWorkers(false);
-        if (result != LINK_OK) return result;
-        if (!link || !link->isOpen()) return LINK_ERR_LINK_LOST;
-        if (plc::PlcLink* old = Find(*handle); old && old->isOpen()) {
-            link->close();
-            return LINK_ERR_ALREADY_OPEN;
-        }
-        *handle = Adopt(std::move(link), setup);
-        return LINK_OK;
-    } catch (...) {
-        return LINK_ERR_INTERNAL;
-    }
-}
-
-LinkResult LinkConnectCancel(LinkHandle attempt) {
-    try {
-        auto& attempts = Attempts().attempts;
-        const auto it = attempts.find(attempt);
-        if (it == attempts.end()) return LINK_ERR_BAD_HANDLE;
-        {
-            std::lock_guard lock(it->second->mutex);
-            it->second->cancelled = true;
-            if (it->second->link) {
-                it->second->link->close();
-                it->second->link.reset();
-            }
-        }
-        attempts.erase(it);
-        return LINK_OK;
-    } catch (...) {
-        return LINK_ERR_INTERNAL;
-    }
-}
-
 LinkResult LinkCloseReason(LinkHandle handle) {
     try {
         HandleTable& table = Handles();
+        std::lock_guard lock(table.mutex);
         const auto link = table.links.find(handle);
-        if (link != table.links.end() && link->second->isOpen()) return LINK_OK;
+        if (link != table.links.end() && link->second.link->isOpen()) return LINK_OK;
         const auto reason = table.closeReasons.find(handle);
         if (reason != table.closeReasons.end()) return reason->second;
         if (link != table.links.end()) return LINK_ERR_LINK_LOST;
@@ -299,14 +176,17 @@ LinkResult LinkCloseReason(LinkHandle handle) {
 
 LinkResult LinkDisconnect(LinkHandle handle, uint32_t, QWidget*) {
     try {
-        auto& links = Handles().links;
-        const auto it = links.find(handle);
-        if (it == links.end()) return LINK_ERR_BAD_HANDLE;
-        LinkResult result = LINK_OK;
-        if (it->second->isOpen()) result = it->second->close();
-        links.erase(it);
-        Handles().closeReasons.erase(handle);
-        return result;
+        std::shared_ptr<plc::PlcLink> link;
+        {
+            HandleTable& table = Handles();
+            std::lock_guard lock(table.mutex);
+            const auto it = table.links.find(handle);
+            if (it == table.links.end()) return LINK_ERR_BAD_HANDLE;
+            link = std::move(it->second.link);
+            table.links.erase(it);
+            table.closeReasons.erase(handle);
+        }
+        return link->isOpen() ? link->close() : LINK_OK;
     } catch (...) {
         return LINK_ERR_INTERNAL;
     }
@@ -315,17 +195,18 @@ LinkResult LinkDisconnect(LinkHandle handle, uint32_t, QWidget*) {
 LinkResult LinkOpenState(LinkHandle handle, LinkSetup* setup) {
     if (!setup) return LINK_ERR_BAD_ARGUMENT;
     try {
-        auto& links = Handles().links;
-        const auto it = links.find(handle);
-        const bool open = it != links.end() && it->second->isOpen();
+        HandleTable& table = Handles();
+        std::lock_guard lock(table.mutex);
+        const auto it = table.links.find(handle);
+        const bool open = it != table.links.end() && it->second.link->isOpen();
         setup->IsOpen = open ? 1 : 0;
         setup->OpenHandle = open ? handle : 0;
         if (open) return LINK_OK;
         // A link that closed itself after a failure is forgotten here; the operator
         // reconnects with a new handle. Why it closed stays known.
-        if (it != links.end()) {
-            Handles().closeReasons.emplace(handle, LINK_ERR_LINK_LOST);
-            links.erase(it);
+        if (it != table.links.end()) {
+            table.closeReasons.emplace(handle, LINK_ERR_LINK_LOST);
+            table.links.erase(it);
         }
         return LINK_ERR_NOT_OPEN;
     } catch (...) {
@@ -361,8 +242,6 @@ const char* LinkMessage(LinkResult code) {
             return "Address out of range";
         case LINK_ERR_NO_DRIVER:
             return "Driver not available";
-        case LINK_PENDING:
-            return "Connection attempt under way";
         case LINK_ERR_SETUP_NOT_FOUND:
             return "Setup not found, defaults used";
         case LINK_ERR_SETUP_DAMAGED:

@@ -1,7 +1,8 @@
 // The PLC communication library. Every exchange with the skid's PLC goes through these
 // functions; they hand the work to the driver chosen by the channel setup (built-in
 // simulated skid, Modbus TCP or Modbus RTU). All calls block the calling thread until the
-// PLC has answered or the response timeout has passed. Nothing throws.
+// PLC has answered or the response timeout has passed, so the station makes them on the
+// PLC session's thread only. Nothing throws.
 #pragma once
 
 #include "plc/LinkTypes.h"
@@ -23,17 +24,6 @@ LinkResult LinkOpenState(LinkHandle handle, LinkSetup* setup);
 // The failure that made an open channel close itself (timeout, broken connection, bad
 // reply); LINK_OK while it is open or after a disconnect.
 LinkResult LinkCloseReason(LinkHandle handle);
-
-// Opens a channel on a worker thread and reads one register (media 'R') or flag ('F') at
-// address as its first sign of life, so that a PLC that accepts the connection but never
-// answers costs the caller no time. *attempt names the attempt.
-LinkResult LinkConnectBegin(const LinkSetup* setup, int32_t media, int32_t address,
-                            LinkHandle* attempt);
-// LINK_PENDING while the attempt runs; then its result, once. On LINK_OK the channel is
-// open under *handle, setup is filled in as by LinkConnect and *value holds what was read.
-LinkResult LinkConnectEnd(LinkHandle attempt, LinkHandle* handle, LinkSetup* setup, int32_t* value);
-// Abandons an attempt; a channel it still opens is closed on the worker thread.
-LinkResult LinkConnectCancel(LinkHandle attempt);
 
 LinkResult LinkPortName(const LinkSetup* setup, char* buffer, int32_t size);
 LinkResult LinkBaudRateName(const LinkSetup* setup, char* buffer, int32_t size);
@@ -61,8 +51,6 @@ LinkResult LinkRunState(LinkHandle handle, int32_t* running);
 
 LinkResult LinkReadClock(LinkHandle handle, LinkClock* clock);
 LinkResult LinkWriteClock(LinkHandle handle, const LinkClock* clock);
-// Modal dialog showing the PLC's clock beside the PC's, to set the PLC clock.
-LinkResult LinkClockDialog(LinkHandle handle, QWidget* parent);
 
 LinkResult LinkUnloadDriver(int32_t flags);
 LinkResult LinkExit();

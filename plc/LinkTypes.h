@@ -19,7 +19,6 @@ enum LinkCode : LinkResult {
     LINK_ERR_BAD_MEDIA = 0x0105,        // media letter not valid for this call
     LINK_ERR_ADDRESS = 0x0106,          // address or block outside the PLC's memory
     LINK_ERR_NO_DRIVER = 0x0107,        // setup names a driver this station does not have
-    LINK_PENDING = 0x0108,              // a connection attempt is still under way
     LINK_ERR_SETUP_NOT_FOUND = 0x0201,  // setup file or setup name missing: defaults used
     LINK_ERR_SETUP_DAMAGED = 0x0202,    // setup file unreadable or values invalid: defaults used
     LINK_ERR_SETUP_WRITE = 0x0203,      // setup file could not be written

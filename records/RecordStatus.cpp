@@ -7,7 +7,6 @@
 #include <QStatusBar>
 
 #include "records/DataFolder.h"
-#include "records/Hooks.h"
 #include "records/JournalWindow.h"
 #include "records/Recorder.h"
 #include "records/TrendsWindow.h"
@@ -30,7 +29,6 @@ std::unique_ptr<Recorder> StartRecording(QMainWindow& mainWindow, const QString&
         label->setToolTip(text);
         label->setVisible(!text.isEmpty());
     });
-    Install(recorder.get());
     return recorder;
 }
 
@@ -78,7 +76,6 @@ void AskRetentionDays(QWidget* parent, Recorder& recorder) {
 }
 
 void StopRecording(std::unique_ptr<Recorder>& recorder) {
-    if (Installed() == recorder.get()) Install(nullptr);
     recorder.reset();
 }
 

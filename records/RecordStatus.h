@@ -14,7 +14,8 @@ namespace records {
 
 class Recorder;
 
-// A recorder on the record folder for dataDir, installed behind the station's hooks.
+// A recorder on the record folder for dataDir, with its status on the main window's status
+// bar. The station feeds it from the PLC session (FeedFromSession).
 std::unique_ptr<Recorder> StartRecording(QMainWindow& mainWindow, const QString& dataDir,
                                          EventTextLookup eventText);
 class JournalWindow;
@@ -37,7 +38,7 @@ RecordWindows AddRecordsMenu(QMainWindow& mainWindow, Recorder* recorder);
 // gives the recorder the answer unless the operator cancels.
 void AskRetentionDays(QWidget* parent, Recorder& recorder);
 
-// Takes the recorder from behind the hooks and writes what it still holds.
+// Writes what the recorder still holds and ends it.
 void StopRecording(std::unique_ptr<Recorder>& recorder);
 
 }  // namespace records

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "plc/Link.h"
+#include "plc/TickPlan.h"
 #include "records/DataFolder.h"
 
 namespace records {
@@ -23,10 +24,6 @@ QString ResultWords(LinkResult result) {
     const QString message = QString::fromLatin1(LinkMessage(result));
     if (result == LINK_OK) return message;
     return QString("%1 (0x%2)").arg(message).arg(static_cast<uint32_t>(result), 4, 16, QChar('0'));
-}
-
-bool SameBlock(const skid::Block& a, const skid::Block& b) {
-    return a.media == b.media && a.first == b.first && a.count == b.count;
 }
 
 }  // namespace
@@ -77,7 +74,6 @@ Recorder::Recorder(RecorderOptions options, QObject* parent)
 }
 
 Recorder::~Recorder() {
-    if (inTick_) endTick();
     flush();
     writer_.reset();
 }
@@ -115,30 +111,26 @@ void Recorder::addEvent(EventKind kind, const QString& text, const QString& deta
 
 // ---- The poll tick ---------------------------------------------------------------------
 
-void Recorder::blockRead(const skid::Block& block, LinkResult result, const void* data) {
-    if (SameBlock(block, skid::blocks::Values)) beginTick();
-    if (result != LINK_OK) {
-        lastFailure_ = result;
-    } else if (SameBlock(block, skid::blocks::Values) && data) {
-        addSample(now(), static_cast<const int32_t*>(data));
-    } else if (SameBlock(block, skid::blocks::Status) && data) {
-        compareAlarms(static_cast<const char*>(data));
+void Recorder::tick(const plc::Tick& tick) {
+    if (!tick.picture) return;  // a tick of the simulation window's blocks only
+    if (tick.state != plc::LinkState::Open && tick.pictureBlocks.empty()) {
+        offlineTick();
+        return;
     }
-    if (SameBlock(block, skid::blocks::Status)) endTick();
-}
-
-void Recorder::beginTick() {
-    if (inTick_) endTick();
-    inTick_ = true;
-    tickHadValues_ = false;
-    // Reads arrive only while the channel is open, also when the channel was opened in a way
-    // this recorder has not seen.
+    // Reads arrive only while the channel is open, also when it was opened in a way this
+    // recorder has not seen.
     connected_ = true;
-}
-
-void Recorder::endTick() {
-    inTick_ = false;
-    if (!tickHadValues_) addGap(now());
+    bool hadValues = false;
+    for (const plc::BlockRead& read : tick.pictureBlocks) {
+        if (!read.ok()) continue;  // a failed block leaves its values and alarms unknown
+        if (plc::SameBlock(read.block, skid::blocks::Values)) {
+            addSample(tick.utcMs > 0 ? tick.utcMs : now(), read.values());
+            hadValues = true;
+        } else if (plc::SameBlock(read.block, skid::blocks::Status)) {
+            compareAlarms(read.chars());
+        }
+    }
+    if (!hadValues) addGap(now());
     flush();
 }
 
@@ -150,7 +142,6 @@ void Recorder::addSample(int64_t t, const int32_t* values) {
     std::copy(values, values + kValueCount, row.begin());
     pending_.samples.push_back(Sample{t, row});
     noteMinute(t, values);
-    tickHadValues_ = true;
     lastWasGap_ = false;
     lastSampleMs_ = t;
     const int64_t slot = t / (static_cast<int64_t>(sampleMinutes_) * 60 * 1000);
@@ -207,14 +198,26 @@ void Recorder::compareAlarms(const char* flags) {
 }
 
 void Recorder::offlineTick() {
-    if (inTick_) endTick();
+    addGap(now());
+    flush();
+}
+
+void Recorder::linkLost(LinkResult reason) {
     if (connected_) {
         connected_ = false;
         lost_ = true;
         addEvent(EventKind::Connection, "Connection lost",
-                 lastFailure_ != LINK_OK ? ResultWords(lastFailure_) : "the channel closed");
+                 reason != LINK_OK ? ResultWords(reason) : "the channel closed");
     }
     addGap(now());
+    flush();
+}
+
+void Recorder::reconnected(std::optional<int> skid) {
+    if (skid) skid_ = *skid;
+    addEvent(EventKind::Connection, "Connection restored", "the station reconnected by itself");
+    connected_ = true;
+    lost_ = false;
     flush();
 }
 
@@ -229,7 +232,6 @@ void Recorder::onlineCommand(LinkResult result) {
                  ResultWords(result));
         connected_ = true;
         lost_ = false;
-        lastFailure_ = LINK_OK;
     }
     flush();
 }
@@ -240,7 +242,6 @@ void Recorder::skidNumber(int skid) {
 }
 
 void Recorder::offlineCommand(LinkResult result) {
-    if (inTick_) endTick();
     addEvent(EventKind::Connection,
              result == LINK_OK ? "Off-line: disconnected by the operator" : "Off-line: failed",
              ResultWords(result));
@@ -314,7 +315,6 @@ void Recorder::alarmReset(const QString& how, LinkResult result) {
 void Recorder::stationClosed() {
     if (closed_) return;  // closing the window after Exit comes here a second time
     closed_ = true;
-    if (inTick_) endTick();
     addEvent(EventKind::Connection, "Station closed",
              connected_ ? "the PLC link closed with the station" : "off-line");
     connected_ = false;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "plc/LinkTypes.h"
+#include "plc/SessionTypes.h"
 #include "records/AlarmNames.h"
 #include "records/Event.h"
 #include "records/Store.h"
@@ -45,11 +46,15 @@ class Recorder : public QObject {
     explicit Recorder(RecorderOptions options, QObject* parent = nullptr);
     ~Recorder() override;
 
-    // What the poll tick read: every block, with its result (data only valid on success).
-    // The values block opens a tick, the status block (the tick's last read) closes it.
-    void blockRead(const skid::Block& block, LinkResult result, const void* data);
+    // One poll tick as the PLC session read it, whole: its values become a sample (or a
+    // gap), its status block the alarms raised and cleared.
+    void tick(const plc::Tick& tick);
     // A tick that found the channel closed.
     void offlineTick();
+    // The session found the channel gone, for this reason.
+    void linkLost(LinkResult reason);
+    // The session got the channel back by itself; the skid number as read then.
+    void reconnected(std::optional<int> skid);
     // The operator's On-line command (the connect's result) and the skid number read then.
     void onlineCommand(LinkResult result);
     void skidNumber(int skid);
@@ -94,8 +99,6 @@ class Recorder : public QObject {
   private:
     int64_t now() const;
     void addEvent(EventKind kind, const QString& text, const QString& details = QString());
-    void beginTick();
-    void endTick();
     void addSample(int64_t t, const int32_t* values);
     void addGap(int64_t t);
     void compareAlarms(const char* flags);
@@ -119,13 +122,10 @@ class Recorder : public QObject {
     bool connected_ = false;
     bool lost_ = false;
     bool closed_ = false;
-    bool inTick_ = false;
-    bool tickHadValues_ = false;
     bool lastWasGap_ = true;
     int64_t lastSampleMs_ = 0;
     MinuteRow minute_;
     bool minuteOpen_ = false;
-    LinkResult lastFailure_ = LINK_OK;
     std::array<bool, 16> alarms_{};
     int sampleMinutes_ = kDefaultSampleMinutes;
     int64_t lastLoggedSlot_ = -1;

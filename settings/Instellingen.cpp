@@ -11,14 +11,15 @@
 #include <QVBoxLayout>
 
 #include "config/Accessible.h"
-#include "plc/Connect.h"
+#include "plc/PlcSession.h"
 #include "settings/ChartScales.h"
 #include "settings/PageStyle.h"
 #include "settings/RadioGroup.h"
 #include "settings/SettingsBlock.h"
 #include "settings/SpinBox.h"
 
-TInstelForm::TInstelForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+TInstelForm::TInstelForm(plc::PlcSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session) {
     a11y::InstallFactory();
     setObjectName("InstelForm");
     setWindowTitle("Settings ");
@@ -77,6 +78,10 @@ TInstelForm::TInstelForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     buildPlcPage();
 
     PageControl1->setCurrentWidget(TabSheet7);
+    // Write follows its rule at all times: a connection that ends or begins anew while
+    // the window stays open takes the permission to write with it.
+    connect(&session_, &plc::PlcSession::statusChanged, this,
+            [this] { BtnWrite->setEnabled(mayWrite()); });
     // Every showing of the Process page reads the settings again.
     TabSheet1->installEventFilter(this);
     Label126->installEventFilter(this);
@@ -95,14 +100,18 @@ void TInstelForm::FormActivate() {
 }
 
 void TInstelForm::DoeActief() {
-    const bool online = IsOnline();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{BtnRun, BtnStop, BtnRestart, BtnClear, BTNKlockPLC,
-                                         RadioGroup1, RadioGroup2, BtnLezen})
+    const bool online = session_.isOnline();
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnRun, BtnStop, BtnRestart, BtnClear,
+                                                      BTNKlockPLC, RadioGroup1, RadioGroup2})
         w->setEnabled(online);
+    BtnLezen->setEnabled(online && !reading_);
     BtnWrite->setEnabled(mayWrite());
-    setStatusText(settings::kConnected);
-    if (!online) setStatusText(settings::kConnectFirst);
+    // The status bar says how the connection stands when that is news; otherwise it keeps
+    // the result of the operator's last read, write or command.
+    const uint64_t connection = session_.connection();
+    if (guardShown_ && *guardShown_ == connection) return;
+    guardShown_ = connection;
+    setStatusText(online ? settings::kConnected : settings::kConnectFirst);
 }
 
 void TInstelForm::FormClose() {
@@ -117,6 +126,12 @@ QString TInstelForm::statusText() const {
 
 void TInstelForm::setStatusText(const QString& text) {
     statusPanel_->setText(text);
+}
+
+void TInstelForm::showOutcome(const QString& text) {
+    // A result from the PLC tells of the connection too: the guard need not repeat it.
+    statusPanel_->setText(text);
+    guardShown_ = session_.connection();
 }
 
 std::array<SpinBox*, 5> TInstelForm::scaleBoxes() const {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "plc/LinkTypes.h"
 
@@ -16,11 +17,15 @@ class QTabWidget;
 class QTimeEdit;
 class RadioGroup;
 class SpinBox;
+namespace plc {
+class PlcReply;
+class PlcSession;
+}  // namespace plc
 
 class TInstelForm : public QWidget {
     Q_OBJECT
   public:
-    explicit TInstelForm(QWidget* parent = nullptr);
+    explicit TInstelForm(plc::PlcSession& session, QWidget* parent = nullptr);
 
     // Window.
     void FormCreate();
@@ -44,8 +49,8 @@ class TInstelForm : public QWidget {
     void BtnClearClick();
     void BTNKlockPLCClick();
     void Label126Click();
-    // Result of the last run, stop, restart, clear or clock command.
-    LinkResult ControlResult = LINK_OK;
+    // Result of the last run, stop, restart or clear command.
+    LinkResult controlResult() const { return controlResult_; }
 
     // Elements, named as on the drawing board.
     QTabWidget* PageControl1;
@@ -89,18 +94,29 @@ class TInstelForm : public QWidget {
     void buildGraphicsPage();
     void buildPlcPage();
     void setStatusText(const QString& text);
+    // The status text of something the operator asked of the PLC over the open connection.
+    void showOutcome(const QString& text);
     std::array<SpinBox*, 5> scaleBoxes() const;
     // Shows the time decoding fault of R214 in an error box.
     void reportBadSampleTime();
 
-    // True while the page shows the settings as read over the channel readOver_.
+    // True while the page shows the settings as read over the connection still open.
     bool mayWrite() const;
-    void setShownFromPlc(bool fromPlc);
+    void setShownFromPlc(uint64_t connection);
+    void showRead(const plc::PlcReply& reply);
     // Asks Yes/No with No as the default button.
     bool confirm(const QString& question);
+    // Sends a run, stop, restart or clear command; its result shows when it comes.
+    void command(plc::PlcReply* reply);
 
+    plc::PlcSession& session_;
+    LinkResult controlResult_ = LINK_OK;
     std::array<SpinBox*, 22> settingBoxes_{};  // index 14 (R214) stays empty
-    bool shownFromPlc_ = false;
-    LinkHandle readOver_ = 0;
+    // The connection the shown settings were read over; 0 when they were not read.
+    uint64_t readOver_ = 0;
+    bool reading_ = false;
+    bool writing_ = false;
+    // The connection the status bar last said was there (0: "Connect first!").
+    std::optional<uint64_t> guardShown_;
     QLabel* statusPanel_;
 };

@@ -5,6 +5,7 @@
 
 #include "config/RegistryIni.h"
 #include "plc/Link.h"
+#include "plc/SessionRequest.h"
 
 namespace settings {
 
@@ -23,7 +24,9 @@ int32_t RestartKind(int itemIndex) {
 }
 
 QStringList ClearItems() {
-    return {"OUTPUTS", "REGISTERS", "FLAGS", "TIMERS", "HISTORY", "ALL"};
+    QStringList items;
+    for (const int32_t media : kClearMedia) items << plc::ClearMediaName(media);
+    return items;
 }
 
 int32_t ClearMedia(int itemIndex) {

@@ -5,9 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "plc/Connect.h"
-#include "plc/Link.h"
-#include "records/Hooks.h"
+#include "plc/ClockDialog.h"
+#include "plc/PlcSession.h"
 #include "settings/Instellingen.h"
 #include "settings/PageStyle.h"
 #include "settings/PlcControl.h"
@@ -63,10 +62,16 @@ void TInstelForm::buildPlcPage() {
     connect(BTNKlockPLC, &QPushButton::clicked, this, &TInstelForm::BTNKlockPLCClick);
 }
 
+void TInstelForm::command(plc::PlcReply* reply) {
+    showOutcome("Command sent to PLC...");
+    connect(reply, &plc::PlcReply::finished, this, [this, reply] {
+        controlResult_ = reply->result();
+        showOutcome(settings::CommandStatusText(controlResult_));
+    });
+}
+
 void TInstelForm::BtnRunClick() {
-    ControlResult = LinkRun(ChannelHandle, 0);
-    records::PlcCommand("Run", ControlResult);
-    setStatusText(settings::CommandStatusText(ControlResult));
+    command(session_.run());
 }
 
 bool TInstelForm::confirm(const QString& question) {
@@ -79,41 +84,38 @@ bool TInstelForm::confirm(const QString& question) {
 
 void TInstelForm::BtnStopClick() {
     if (!confirm(settings::StopQuestion())) return;
-    ControlResult = LinkStop(ChannelHandle, 0);
-    records::PlcCommand("Stop", ControlResult);
-    setStatusText(settings::CommandStatusText(ControlResult));
+    command(session_.stop());
 }
 
 void TInstelForm::BtnRestartClick() {
     if (!confirm(settings::RestartQuestion(RadioGroup2->itemIndex()))) return;
-    ControlResult = LinkRestart(ChannelHandle, 0, settings::RestartKind(RadioGroup2->itemIndex()));
-    records::PlcCommand("Restart " + settings::RestartItems().value(RadioGroup2->itemIndex()),
-                        ControlResult);
-    setStatusText(settings::CommandStatusText(ControlResult));
+    command(session_.restart(settings::RestartKind(RadioGroup2->itemIndex())));
 }
 
 void TInstelForm::BtnClearClick() {
     if (!confirm(settings::ClearQuestion(RadioGroup1->itemIndex()))) return;
-    ControlResult = LinkClear(ChannelHandle, settings::ClearMedia(RadioGroup1->itemIndex()));
-    records::PlcCommand(QString("Clear %1 (%2)")
-                            .arg(settings::ClearItems().value(RadioGroup1->itemIndex()))
-                            .arg(QChar(settings::ClearMedia(RadioGroup1->itemIndex()))),
-                        ControlResult);
-    setStatusText(settings::CommandStatusText(ControlResult));
+    command(session_.clear(settings::ClearMedia(RadioGroup1->itemIndex())));
 }
 
 void TInstelForm::BTNKlockPLCClick() {
-    // The clock dialog reports its own outcome. With the link gone it cannot open, and
-    // the status bar says why.
-    LinkSetup probe{};
-    const LinkResult open = LinkOpenState(ChannelHandle, &probe);
-    if (open != LINK_OK) {
-        ControlResult = open;
-        setStatusText(settings::CommandStatusText(open));
+    // The clock dialog reports its own outcome. It opens only on a PLC whose clock could
+    // be read; otherwise the status bar says why.
+    if (!session_.isOnline()) {
+        controlResult_ = LINK_ERR_NOT_OPEN;
+        setStatusText(settings::CommandStatusText(LINK_ERR_NOT_OPEN));
         return;
     }
-    ControlResult = LinkClockDialog(ChannelHandle, this);
-    records::PlcCommand("Clock set", ControlResult);
+    plc::PlcReply* reply = session_.readClock();
+    connect(reply, &plc::PlcReply::finished, this, [this, reply] {
+        if (reply->result() != LINK_OK) {
+            controlResult_ = reply->result();
+            showOutcome(settings::CommandStatusText(controlResult_));
+            return;
+        }
+        // Outside the reply's signal: the dialog runs an event loop of its own.
+        QMetaObject::invokeMethod(
+            this, [this] { plc::ShowClockDialog(session_, this); }, Qt::QueuedConnection);
+    });
 }
 
 void TInstelForm::Label126Click() {

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "plc/Connect.h"
-#include "plc/Link.h"
-#include "records/Hooks.h"
+#include "plc/PlcSession.h"
 #include "settings/Instellingen.h"
 #include "settings/PageStyle.h"
 #include "settings/SettingsBlock.h"
@@ -135,51 +133,61 @@ void TInstelForm::BtnLezenClick() {
 }
 
 bool TInstelForm::mayWrite() const {
-    return settings::MayWriteSettings(shownFromPlc_, readOver_, IsOnline(), ChannelHandle);
+    return !writing_ && settings::MayWriteSettings(readOver_, session_.connection());
 }
 
-void TInstelForm::setShownFromPlc(bool fromPlc) {
-    shownFromPlc_ = fromPlc;
-    readOver_ = fromPlc ? ChannelHandle : 0;
+void TInstelForm::setShownFromPlc(uint64_t connection) {
+    readOver_ = connection;
     BtnWrite->setEnabled(mayWrite());
 }
 
 void TInstelForm::LezenInst() {
-    if (!IsOnline()) {
+    if (!session_.isOnline()) {
         for (SpinBox* box : settingBoxes_)
             if (box) box->setValue(0);
         E214->setTime(QTime(0, 0));
-        setShownFromPlc(false);
+        setShownFromPlc(0);
         setStatusText(settings::kReadOffline);
         return;
     }
-    LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, settings::kFirstRegister,
-                                   settings::kCount, RegBuffer);
-    records::SettingsRead(LastResult, RegBuffer);
-    if (LastResult != LINK_OK) {
+    if (reading_) return;  // the read asked for is still under way
+    reading_ = true;
+    BtnLezen->setEnabled(false);
+    showOutcome(settings::kReading);
+    plc::PlcReply* reply = session_.read(skid::blocks::Settings);
+    connect(reply, &plc::PlcReply::finished, this, [this, reply] {
+        reading_ = false;
+        BtnLezen->setEnabled(session_.isOnline());
+        showRead(*reply);
+    });
+}
+
+void TInstelForm::showRead(const plc::PlcReply& reply) {
+    const plc::Outcome& outcome = reply.outcome();
+    if (outcome.result != LINK_OK) {
         // What the page shows did not come from this read: it may not be written back.
-        setShownFromPlc(false);
-        setStatusText(settings::ReadFailedText(LastResult));
+        setShownFromPlc(0);
+        showOutcome(settings::ReadFailedText(outcome.result));
         return;
     }
-    int32_t block[settings::kCount];
-    std::copy(RegBuffer, RegBuffer + settings::kCount, block);
+    const std::vector<int32_t>& block = outcome.registers;
     for (int i = 0; i < settings::kCount; ++i)
-        if (SpinBox* box = settingBoxes_[static_cast<size_t>(i)]) box->setValue(block[i]);
+        if (SpinBox* box = settingBoxes_[static_cast<size_t>(i)])
+            box->setValue(block[static_cast<size_t>(i)]);
     // A sample time that is no time of day leaves the time editor as it was, but the
     // registers after it are still shown. The page then holds a time the PLC does not,
     // so it may not be written until a read succeeds.
     const std::optional<QTime> sampleTime =
         settings::DecodeSampleTime(block[settings::kSampleTimeIndex]);
     if (!sampleTime) {
-        setShownFromPlc(false);
-        setStatusText(settings::ReadFailedText(LINK_ERR_BAD_ARGUMENT) + " (R214)");
+        setShownFromPlc(0);
+        showOutcome(settings::ReadFailedText(LINK_ERR_BAD_ARGUMENT) + " (R214)");
         reportBadSampleTime();
         return;
     }
     E214->setTime(*sampleTime);
-    setShownFromPlc(true);
-    setStatusText(settings::kReadOk);
+    setShownFromPlc(outcome.connection);
+    showOutcome(settings::kReadOk);
 }
 
 void TInstelForm::reportBadSampleTime() {
@@ -189,24 +197,30 @@ void TInstelForm::reportBadSampleTime() {
 }
 
 void TInstelForm::BtnWriteClick() {
-    // Only values read from this PLC over the open channel go back to it.
+    // Only values read from this PLC over the open connection go back to it.
     if (!mayWrite()) {
         BtnWrite->setEnabled(false);
-        setStatusText(settings::kUpdateFirst);
+        if (!writing_) showOutcome(settings::kUpdateFirst);
         return;
     }
-    int32_t block[settings::kCount];
+    std::vector<int32_t> block(settings::kCount);
     for (int i = 0; i < settings::kCount; ++i)
-        if (SpinBox* box = settingBoxes_[static_cast<size_t>(i)]) block[i] = box->value();
+        if (SpinBox* box = settingBoxes_[static_cast<size_t>(i)])
+            block[static_cast<size_t>(i)] = box->value();
     block[settings::kSampleTimeIndex] = settings::EncodeSampleTime(E214->time());
-    LastResult = LinkWriteRegisters(ChannelHandle, LINK_MEDIA_REGISTER, settings::kFirstRegister,
-                                    settings::kCount, block);
-    records::SettingsWrite(block, LastResult);
-    if (LastResult == LINK_OK) {
-        setStatusText(settings::kWriteOk);
-        Antwoord3->setText("-");
-    } else {
-        Antwoord3->setText(settings::kWriteFailed);
-        setStatusText(settings::WriteFailedText(LastResult));
-    }
+    writing_ = true;
+    BtnWrite->setEnabled(false);
+    showOutcome(settings::kWriting);
+    plc::PlcReply* reply = session_.writeRegisters(skid::blocks::Settings, std::move(block));
+    connect(reply, &plc::PlcReply::finished, this, [this, reply] {
+        writing_ = false;
+        BtnWrite->setEnabled(mayWrite());
+        if (reply->result() == LINK_OK) {
+            showOutcome(settings::kWriteOk);
+            Antwoord3->setText("-");
+        } else {
+            Antwoord3->setText(settings::kWriteFailed);
+            showOutcome(settings::WriteFailedText(reply->result()));
+        }
+    });
 }

@@ -67,8 +67,8 @@ QString WriteFailedText(LinkResult code) {
     return QString("Writing data to PLC failure: ") + QString::fromLatin1(LinkMessage(code));
 }
 
-bool MayWriteSettings(bool shownFromPlc, LinkHandle readOver, bool online, LinkHandle open) {
-    return shownFromPlc && online && readOver == open;
+bool MayWriteSettings(uint64_t readOver, uint64_t open) {
+    return readOver != 0 && readOver == open;
 }
 
 }  // namespace settings

@@ -52,13 +52,16 @@ inline constexpr const char* kConnected = "Connected";
 inline constexpr const char* kConnectFirst = "Connect first!";
 inline constexpr const char* kBadSampleTime = "Invalid argument to time encode";
 inline constexpr const char* kUpdateFirst = "Update the settings from the PLC before writing.";
+inline constexpr const char* kReading = "Reading data from PLC...";
+inline constexpr const char* kWriting = "Writing data to PLC...";
 
 // A failed read or write with the library's text for its result.
 QString ReadFailedText(LinkResult code);
 QString WriteFailedText(LinkResult code);
 
 // The page may write only what it shows from this PLC in this connection: values read
-// over the channel that is still open, never form values, zeros or an earlier channel's.
-bool MayWriteSettings(bool shownFromPlc, LinkHandle readOver, bool online, LinkHandle open);
+// over the connection that is still open (readOver), never form values, zeros or an
+// earlier connection's. 0 stands for "not read" and "not open".
+bool MayWriteSettings(uint64_t readOver, uint64_t open);
 
 }  // namespace settings

@@ -3,22 +3,19 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QTimer>
 
 #include "config/Accessible.h"
 #include "config/Fonts.h"
 #include "config/Palette.h"
 #include "plc/Connect.h"
-#include "plc/Link.h"
-#include "records/Hooks.h"
+#include "plc/PlcSession.h"
+#include "plc/TickPlan.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/SelectionSlider.h"
 #include "simulation/SimText.h"
 #include "simulation/TemperatureChart.h"
 
 namespace {
-
-constexpr int kTickIntervalMs = 1000;
 
 // Window layout in pixels: a top band with the two cards' panels left and right of the
 // level and storage pressure sliders, a bottom band with the water pressure and
@@ -107,7 +104,8 @@ QFrame* AddArea(QWidget* parent, int x, int y, int width, int height) {
 
 }  // namespace
 
-TSimForm::TSimForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+TSimForm::TSimForm(plc::PlcSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session) {
     a11y::InstallFactory();
     setObjectName("SimForm");
     setWindowTitle("Simulatie SKID");
@@ -132,11 +130,16 @@ TSimForm::TSimForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     for (SelectionSlider* s : analogSliders_)
         connect(s, &QSlider::valueChanged, this, &TSimForm::TrackBarBH2O2Change);
 
-    // Runs for the life of the station, shown or not; ticks do nothing while offline.
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(kTickIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TSimForm::Timer1Timer);
-    Timer1->start();
+    // The window reads with every tick of the session for the life of the station, shown
+    // or not.
+    session_.setSimulationWindow(true);
+    connect(&session_, &plc::PlcSession::tickReady, this, &TSimForm::Timer1Timer);
+    connect(&session_, &plc::PlcSession::statusChanged, this, &TSimForm::refreshEnabled);
+    refreshEnabled();
+}
+
+TSimForm::~TSimForm() {
+    session_.setSimulationWindow(false);
 }
 
 void TSimForm::buildTopBand(QWidget* band) {
@@ -227,6 +230,7 @@ SelectionSlider* TSimForm::addSlider(QWidget* area, QLabel*& label, int x, int y
     slider->setPageStep(kPageStep);
     slider->setSelection(selStart, selEnd);
     slider->setToolTip(QString("R%1").arg(registerAddress));
+    slider->setProperty("hint", slider->toolTip());
     slider->setAccessibleName(sim::SliderName(registerAddress));
     return slider;
 }
@@ -234,6 +238,7 @@ SelectionSlider* TSimForm::addSlider(QWidget* area, QLabel*& label, int x, int y
 ClickPanel* TSimForm::addPanel(QWidget* area, int x, int y, int32_t flag, const char* caption,
                                const char* hint) {
     auto* panel = new ClickPanel(caption, hint, area);
+    panel->setProperty("hint", QString(hint));
     panel->setObjectName(QString("P%1").arg(flag));
     panel->setGeometry(x, y, kPanelWidth, kPanelHeight);
     connect(panel, &ClickPanel::clicked, this, [this, flag]() { SetFlag(flag); });
@@ -271,36 +276,71 @@ void TSimForm::SetTrackBars() {
 }
 
 template <size_t N>
-void TSimForm::writeBlock(const std::array<SelectionSlider*, N>& sliders, int32_t start) {
-    int32_t values[N];
+void TSimForm::writeBlock(const std::array<SelectionSlider*, N>& sliders,
+                          const skid::Block& block) {
+    std::vector<int32_t> values(N);
     for (size_t i = 0; i < N; ++i) values[i] = sliders[i]->value();
     // A lost write shows at the next tick, which moves the slider back.
-    LinkWriteRegisters(ChannelHandle, LINK_MEDIA_REGISTER, start, static_cast<int32_t>(N), values);
+    session_.writeRegisters(block, std::move(values));
 }
 
 void TSimForm::TrackBarWTChange() {
     if (applyingPlcValues_) return;
-    if (IsOnline()) writeBlock(levelSliders_, sim::kLevelBlockStart);
+    // Only a block that holds what this PLC holds goes back to it, with the one value the
+    // operator moved.
+    if (blockLive(kLevels)) writeBlock(levelSliders_, skid::blocks::SimLevels);
     SetTrackBars();
 }
 
 void TSimForm::TrackBarBH2O2Change() {
     if (applyingPlcValues_) return;
-    if (IsOnline()) writeBlock(analogSliders_, sim::kAnalogBlockStart);
+    if (blockLive(kAnalog)) writeBlock(analogSliders_, skid::blocks::SimValues);
     SetTrackBars();
 }
 
 void TSimForm::SetFlag(int32_t address) {
-    if (!IsOnline()) return;
-    LastResult =
-        LinkReadFlags(ChannelHandle, LINK_MEDIA_FLAG, address, sim::kSingleFlag, flagBuffer_);
-    if (LastResult != LINK_OK) return;
-    const char* toggled = sim::ToggledFlag(flagBuffer_[0]);
-    const LinkResult result =
-        LinkWriteFlag(ChannelHandle, LINK_MEDIA_FLAG, address, sim::kSingleFlag, toggled);
+    const BlockIndex block = skid::blocks::Card1.holds(address) ? kCard1 : kCard3;
+    if (!blockLive(block)) return;
     // Setting RESET ALARM resets the alarms like the alarm light: the journal shows both.
-    if (address == skid::blocks::AlarmReset.first && toggled[0] == '1')
-        records::AlarmReset("F615 set by the simulation window's RESET ALARM", result);
+    const std::string origin = address == skid::blocks::AlarmReset.first
+                                   ? "F615 set by the simulation window's RESET ALARM"
+                                   : "";
+    session_.toggleFlag(address, origin);
+}
+
+bool TSimForm::blockLive(BlockIndex block) const {
+    const BlockState& state = blocks_[block];
+    return session_.isOnline() && state.readOver == session_.connection() &&
+           state.lastRead == session_.connection() && state.lastResult == LINK_OK;
+}
+
+void TSimForm::refreshEnabled() {
+    auto why = [this](BlockIndex block) -> QString {
+        if (!session_.isOnline()) return "Off-line: nothing is written to the PLC";
+        const BlockState& state = blocks_[block];
+        if (state.lastRead == session_.connection() && state.lastResult != LINK_OK)
+            return ResultText(state.lastResult, "Read failed: ");
+        if (state.readOver != session_.connection()) return "Not read from the PLC yet";
+        return QString();
+    };
+    auto apply = [&](QWidget* w, BlockIndex block, const QString& hint) {
+        const QString reason = why(block);
+        w->setEnabled(reason.isEmpty());
+        w->setToolTip(reason.isEmpty() ? hint : hint + " - " + reason);
+    };
+    for (SelectionSlider* slider : levelSliders_)
+        apply(slider, kLevels, slider->property("hint").toString());
+    for (SelectionSlider* slider : analogSliders_)
+        apply(slider, kAnalog, slider->property("hint").toString());
+    for (ClickPanel* panel : Card1Panels) apply(panel, kCard1, panel->property("hint").toString());
+    for (ClickPanel* panel : Card3Panels) apply(panel, kCard3, panel->property("hint").toString());
+}
+
+void TSimForm::noteRead(BlockIndex block, const plc::BlockRead& read, uint64_t connection) {
+    BlockState& state = blocks_[block];
+    state.lastResult = read.result;
+    state.lastRead = connection;
+    if (read.ok()) state.readOver = connection;
 }
 
 template <size_t N>
@@ -324,36 +364,30 @@ void TSimForm::colourPanels(const std::array<ClickPanel*, N>& panels, const char
     for (size_t i = 0; i < N; ++i) panels[i]->setColour(sim::PanelColour(flags[i]));
 }
 
-void TSimForm::Timer1Timer() {
-    if (!IsOnline()) return;
-
+void TSimForm::Timer1Timer(const plc::TickPtr& tick) {
+    // While the channel is closed ticks read nothing and the window keeps what it shows.
+    if (!tick || tick->state != plc::LinkState::Open || tick->simulationBlocks.empty()) {
+        refreshEnabled();
+        return;
+    }
     // The sliders follow what the PLC holds. Nothing is written back: a block goes to the
     // PLC only when the operator moves one of its sliders, so a value the PLC changed
     // between two ticks is never reverted by an echo.
-    LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, sim::kLevelBlockStart,
-                                   sim::kLevelBlockCount, RegBuffer);
-    if (LastResult == LINK_OK) {
-        int32_t levels[sim::kLevelBlockCount];
-        std::copy_n(RegBuffer, sim::kLevelBlockCount, levels);
-        if (applyBlock(levelSliders_, levels)) SetTrackBars();
+    for (const plc::BlockRead& read : tick->simulationBlocks) {
+        if (plc::SameBlock(read.block, skid::blocks::SimLevels)) {
+            noteRead(kLevels, read, tick->connection);
+            if (read.ok() && applyBlock(levelSliders_, read.values())) SetTrackBars();
+        } else if (plc::SameBlock(read.block, skid::blocks::SimValues)) {
+            noteRead(kAnalog, read, tick->connection);
+            if (read.ok() && applyBlock(analogSliders_, read.values())) SetTrackBars();
+        } else if (plc::SameBlock(read.block, skid::blocks::Card1)) {
+            noteRead(kCard1, read, tick->connection);
+            if (read.ok()) colourPanels(Card1Panels, read.chars());
+        } else if (plc::SameBlock(read.block, skid::blocks::SimCard3)) {
+            noteRead(kCard3, read, tick->connection);
+            // F637 travels along but has no panel here.
+            if (read.ok()) colourPanels(Card3Panels, read.chars());
+        }
     }
-
-    LastResult = LinkReadRegisters(ChannelHandle, LINK_MEDIA_REGISTER, sim::kAnalogBlockStart,
-                                   sim::kAnalogBlockCount, RegBuffer);
-    if (LastResult == LINK_OK) {
-        int32_t analog[sim::kAnalogBlockCount];
-        std::copy_n(RegBuffer, sim::kAnalogBlockCount, analog);
-        if (applyBlock(analogSliders_, analog)) SetTrackBars();
-    }
-
-    char flags[sim::kCard1FlagCount + 1] = {};
-    LastResult = LinkReadFlags(ChannelHandle, LINK_MEDIA_FLAG, sim::kCard1FlagStart,
-                               sim::kCard1FlagCount, flags);
-    if (LastResult != LINK_OK) return;
-    colourPanels(Card1Panels, flags);
-
-    LastResult = LinkReadFlags(ChannelHandle, LINK_MEDIA_FLAG, sim::kCard3FlagStart,
-                               sim::kCard3FlagCount, flags);
-    if (LastResult != LINK_OK) return;
-    colourPanels(Card3Panels, flags);  // F637 travels along but has no panel here
+    refreshEnabled();
 }

@@ -7,18 +7,22 @@
 #include <array>
 #include <cstdint>
 
+#include "plc/SessionTypes.h"
 #include "simulation/SimBlocks.h"
 
 class QLabel;
-class QTimer;
 class ClickPanel;
 class SelectionSlider;
 class TemperatureChart;
+namespace plc {
+class PlcSession;
+}
 
 class TSimForm : public QWidget {
     Q_OBJECT
   public:
-    explicit TSimForm(QWidget* parent = nullptr);
+    explicit TSimForm(plc::PlcSession& session, QWidget* parent = nullptr);
+    ~TSimForm() override;
 
     // Event handlers.
     void FormActivate();
@@ -26,7 +30,8 @@ class TSimForm : public QWidget {
     void TrackBarWTChange();     // a level slider moved: writes R620..R623
     void TrackBarBH2O2Change();  // a temperature or pressure slider moved: writes R600..R605
     void SetFlag(int32_t address);
-    void Timer1Timer();
+    // Applies the simulation window's blocks of one tick.
+    void Timer1Timer(const plc::TickPtr& tick);
 
     // Level sliders, written with R620..R623.
     SelectionSlider* TrackBarWT;
@@ -58,7 +63,6 @@ class TSimForm : public QWidget {
     ClickPanel* panelFor(int32_t flag) const;
 
     TemperatureChart* Chart1;
-    QTimer* Timer1;
 
   protected:
     bool event(QEvent* event) override;
@@ -77,15 +81,29 @@ class TSimForm : public QWidget {
     template <size_t N>
     bool applyBlock(const std::array<SelectionSlider*, N>& sliders, const int32_t* values);
     template <size_t N>
-    void writeBlock(const std::array<SelectionSlider*, N>& sliders, int32_t start);
+    void writeBlock(const std::array<SelectionSlider*, N>& sliders, const skid::Block& block);
     template <size_t N>
     void colourPanels(const std::array<ClickPanel*, N>& panels, const char* flags);
 
+    // What the window knows of one of its blocks: the connection of its last good read and
+    // the result of its last read. Only a block read over the open connection, whose last
+    // read worked, may be written: the sliders then hold what the PLC holds.
+    struct BlockState {
+        uint64_t readOver = 0;  // connection of the last good read
+        uint64_t lastRead = 0;  // connection of the last read, good or not
+        LinkResult lastResult = LINK_ERR_NOT_OPEN;
+    };
+    enum BlockIndex { kLevels, kAnalog, kCard1, kCard3, kBlockCount };
+    bool blockLive(BlockIndex block) const;
+    // Enables what may be written and says why the rest may not.
+    void refreshEnabled();
+    void noteRead(BlockIndex block, const plc::BlockRead& read, uint64_t connection);
+
+    plc::PlcSession& session_;
+    std::array<BlockState, kBlockCount> blocks_{};
     std::array<SelectionSlider*, sim::kLevelBlockCount> levelSliders_{};
     std::array<SelectionSlider*, sim::kAnalogBlockCount> analogSliders_{};
     // While the tick sets slider positions, their change notifications write nothing:
     // only the operator's moves are written to the PLC.
     bool applyingPlcValues_ = false;
-    // The one flag a panel click reads, with room for the library's terminating NUL.
-    char flagBuffer_[sim::kSingleFlag + 1] = {};
 };

@@ -28,13 +28,13 @@
 #include "monitor/ProcessPicture.h"
 #include "monitor/Tabel.h"
 #include "monitor/ViewMenu.h"
-#include "plc/Connect.h"
-#include "plc/Link.h"
+#include "plc/PlcSession.h"
 #include "settings/Instellingen.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/Sim.h"
 #include "simulation/SimText.h"
 #include "tests/support/FakePlc.h"
+#include "tests/support/SessionDriver.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -166,21 +166,18 @@ class AccessibilityTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testenv::ClearConfig();
-        ResetConnectModule();
         InitEventTexts();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         testenv::TakeShownMessages();
     }
-    void TearDown() override {
-        station.reset();
-        LinkExit();
-    }
+    void TearDown() override { station.reset(); }
     Station& make() {
-        station = std::make_unique<Station>();
-        station->HoofdForm->Timer1->stop();  // ticks are driven by hand
-        station->SimForm->Timer1->stop();
+        station = std::make_unique<Station>(testenv::ManualOptions());  // ticks by hand
         return *station;
     }
+    // Waits for what the windows asked of the PLC session.
+    void settle() { testenv::Settle(*station->Session); }
+    void tick() { testenv::Tick(*station->Session); }
 
     fake::FakePlc plc;
     std::unique_ptr<Station> station;
@@ -199,7 +196,8 @@ TEST_F(AccessibilityTest, EveryElementOfEveryWindowHasNameRoleAndState) {
     // Connected, with the toolbar and the picture in their online look.
     plc.flags[600] = '1';
     s.HoofdForm->Online1Click();
-    s.HoofdForm->Timer1Timer();
+    settle();
+    tick();
     EXPECT_EQ(Findings(s.HoofdForm.get()), "");
 }
 
@@ -385,23 +383,33 @@ TEST_F(AlarmKeyTest, SpaceHeldWritesResetWhileHeldAndClearsOnRelease) {
     EXPECT_EQ(a->text(QAccessible::Name), "ALARM");
 
     SendKey(alarm(), QEvent::KeyPress);  // offline: nothing is written
+
+    settle();
     SendKey(alarm(), QEvent::KeyRelease);
+    settle();
     EXPECT_TRUE(flagWrites().empty());
 
     station->HoofdForm->Online1Click();
+
+    settle();
     plc.clearCalls();
     // Space already held when the focus arrived: its repeats are no push.
     SendKey(alarm(), QEvent::KeyPress, true);
+    settle();
     EXPECT_TRUE(flagWrites().empty());
     EventLog log;
     SendKey(alarm(), QEvent::KeyPress);
+    settle();
     EXPECT_EQ(plc.flags[615], '1');
     EXPECT_TRUE(a->state().pressed);
     // Auto-repeat while the key is held writes nothing more.
     SendKey(alarm(), QEvent::KeyRelease, true);
+    settle();
     SendKey(alarm(), QEvent::KeyPress, true);
+    settle();
     EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}}));
     SendKey(alarm(), QEvent::KeyRelease);
+    settle();
     EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}, {"WrOF", 615, 1, "0"}}));
     EXPECT_FALSE(a->state().pressed);
     EXPECT_EQ(log.of("P105"), (std::vector<Event>{{"P105", "pressed"}, {"P105", "pressed"}}));
@@ -410,23 +418,29 @@ TEST_F(AlarmKeyTest, SpaceHeldWritesResetWhileHeldAndClearsOnRelease) {
 TEST_F(AlarmKeyTest, FocusLostWhileHeldEndsThePush) {
     make();
     station->HoofdForm->Online1Click();
+    settle();
     plc.clearCalls();
     SendKey(alarm(), QEvent::KeyPress);
+    settle();
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(alarm(), &out);
+    settle();
     EXPECT_EQ(plc.flags[615], '0');
     SendKey(alarm(), QEvent::KeyRelease);  // the late release writes nothing more
+    settle();
     EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}, {"WrOF", 615, 1, "0"}}));
 }
 
 TEST_F(AlarmKeyTest, PressActionIsAShortPush) {
     make();
     station->HoofdForm->Online1Click();
+    settle();
     plc.clearCalls();
     QAccessibleActionInterface* action = Iface(alarm())->actionInterface();
     ASSERT_NE(action, nullptr);
     ASSERT_TRUE(action->actionNames().contains("Press"));
     action->doAction("Press");
+    settle();
     EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}, {"WrOF", 615, 1, "0"}}));
 }
 
@@ -440,29 +454,41 @@ TEST_F(AccessibilityTest, ClickPanelTogglesWithSpaceAndReportsItsFlag) {
     QAccessibleInterface* a = Iface(panel);
     EXPECT_EQ(a->role(), QAccessible::Button);
     EXPECT_EQ(a->text(QAccessible::Name), "Dosing pomp manual");
-    EXPECT_EQ(a->text(QAccessible::Description), "O82 - F612");
+    // Off-line the description says why the panel does nothing.
+    EXPECT_EQ(a->text(QAccessible::Description),
+              "O82 - F612 - Off-line: nothing is written to the PLC");
+    EXPECT_FALSE(a->state().disabled == 0);
     EXPECT_TRUE(a->state().checkable);
     EXPECT_EQ(a->text(QAccessible::Value), "unknown");
 
-    s.HoofdForm->Online1Click();
     plc.flags[612] = '0';
+    s.HoofdForm->Online1Click();
+    settle();
+    tick();  // the panel toggles only a flag it has read
+    EXPECT_EQ(a->text(QAccessible::Description), "O82 - F612");
+    EXPECT_EQ(a->text(QAccessible::Value), "off");
     plc.clearCalls();
     SendKey(panel, QEvent::KeyPress);
+    settle();
     EXPECT_TRUE(plc.calls.empty());            // a button clicks on the key's release
     SendKey(panel, QEvent::KeyRelease, true);  // auto-repeat while held: no click
+    settle();
     SendKey(panel, QEvent::KeyPress, true);
+    settle();
     EXPECT_TRUE(plc.calls.empty());
     SendKey(panel, QEvent::KeyRelease);
+    settle();
     EXPECT_EQ(plc.transfers(), (std::vector<Call>{{"RdIOF", 612, 1, ""}, {"WrOF", 612, 1, "1"}}));
 
     EventLog log;
-    s.SimForm->Timer1Timer();
+    tick();
     EXPECT_TRUE(a->state().checked);
     EXPECT_EQ(a->text(QAccessible::Value), "on");
     EXPECT_EQ(log.of("P612"), (std::vector<Event>{{"P612", "on"}, {"P612", "checked"}}));
 
     plc.clearCalls();
     a->actionInterface()->doAction("Toggle");
+    settle();
     EXPECT_EQ(plc.flags[612], '0');
 }
 
@@ -544,18 +570,23 @@ TEST_F(AccessibilityTest, ShortcutsRunTheCommands) {
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_TRUE(IsOnline());
-    f.Timer1Timer();  // reads the simulation mode: off
+    settle();
+    EXPECT_TRUE(station->Session->isOnline());
+    tick();  // reads the simulation mode: off
     ASSERT_TRUE(f.SimulatieUit->isVisible());
     QTest::keyClick(&f, Qt::Key_F9);
+    settle();
     EXPECT_EQ(plc.flags[600], '1');
     EXPECT_TRUE(f.SimulatieAan->isVisible());
     QTest::keyClick(&f, Qt::Key_F9);  // now the other button answers
+    settle();
     EXPECT_EQ(plc.flags[600], '0');
     QTest::keyClick(&f, Qt::Key_D, Qt::ControlModifier);
-    EXPECT_FALSE(IsOnline());
+    settle();
+    EXPECT_FALSE(station->Session->isOnline());
     plc.clearCalls();
     QTest::keyClick(&f, Qt::Key_F9);  // both simulation buttons hidden: nothing happens
+    settle();
     EXPECT_TRUE(plc.calls.empty());
 }
 

@@ -15,9 +15,9 @@
 #include "config/RegistryIni.h"
 #include "monitor/Hoofd.h"
 #include "monitor/ViewMenu.h"
-#include "plc/Connect.h"
-#include "plc/Link.h"
+#include "plc/PlcSession.h"
 #include "tests/support/FakePlc.h"
+#include "tests/support/SessionDriver.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -26,14 +26,10 @@ class RestartTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testenv::ClearConfig();
-        ResetConnectModule();
         config::RequestRestart(false);
         testenv::TakeShownMessages();
     }
-    void TearDown() override {
-        config::RequestRestart(false);
-        LinkExit();
-    }
+    void TearDown() override { config::RequestRestart(false); }
     fake::FakePlc plc;
 };
 
@@ -76,7 +72,7 @@ TEST_F(RestartTest, ChoosingASizeStoresItAndRequestsARestartOnlyOnYes) {
 // window through its usual close (registry values written, link closed) and leaves the
 // restart to the end of main, which starts the program again with its arguments.
 TEST_F(RestartTest, YesClosesTheStationAndItStartsAgainAfterwards) {
-    Station s;
+    Station s(testenv::ManualOptions());
     THoofdForm& f = *s.HoofdForm;
     f.show();
     auto* size200 = f.findChild<QAction*>("Size200");
@@ -96,14 +92,15 @@ TEST_F(RestartTest, YesClosesTheStationAndItStartsAgainAfterwards) {
     EXPECT_TRUE(f.isVisible());
 
     f.Online1Click();
-    ASSERT_TRUE(IsOnline());
+    testenv::Settle(*s.Session);
+    ASSERT_TRUE(s.Session->isOnline());
     QFile::remove(config::RegistryIni::location(config::kToravelKey));
     testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "Yes"); });
     f.findChild<QAction*>("Size150")->trigger();
     EXPECT_EQ(testenv::TakeShownMessages(), QStringList{SizeChosenText(150, true)});
     EXPECT_TRUE(config::RestartRequested());
     EXPECT_FALSE(f.isVisible());
-    EXPECT_FALSE(IsOnline());
+    EXPECT_FALSE(s.Session->isOnline());
     EXPECT_EQ(plc.callsOf("Close").size(), 1u);
     QSettings stored(config::RegistryIni::location(config::kToravelKey), QSettings::IniFormat);
     EXPECT_TRUE(stored.contains("Dir/DataDir"));

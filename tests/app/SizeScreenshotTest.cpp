@@ -13,24 +13,21 @@
 #include "app/Station.h"
 #include "info/Info.h"
 #include "monitor/Hoofd.h"
-#include "plc/Connect.h"
-#include "plc/Link.h"
+#include "plc/PlcSession.h"
 #include "settings/Instellingen.h"
 #include "simulation/Sim.h"
+#include "tests/support/SessionDriver.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
 TEST(SizeScreenshots, DISABLED_MainSettingsAndAboutWindows) {
     testenv::ClearConfig();
-    ResetConnectModule();
     InitApplication();
     const int percent = qRound(qApp->devicePixelRatio() * 100);
     const QDir dir(qEnvironmentVariable("TORAVEL_SCREENSHOT_DIR", "."));
     {
-        Station s;
-        s.HoofdForm->Timer1->stop();
-        s.SimForm->Timer1->stop();
+        Station s(testenv::ManualOptions());
         s.HoofdForm->show();
         QTest::qWait(100);
         ASSERT_TRUE(
@@ -46,7 +43,6 @@ TEST(SizeScreenshots, DISABLED_MainSettingsAndAboutWindows) {
             percent > 100 ? QString("about-size-%1.png").arg(percent) : QString("about.png");
         ASSERT_TRUE(s.InfoForm->grab().save(dir.filePath(about)));
     }
-    LinkExit();
 }
 
 }  // namespace

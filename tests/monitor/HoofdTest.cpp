@@ -21,7 +21,9 @@
 #include "monitor/Tabel.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
+#include "plc/PlcSession.h"
 #include "tests/support/FakePlc.h"
+#include "tests/support/SessionDriver.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -41,18 +43,23 @@ class HoofdTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testenv::ClearConfig();
-        ResetConnectModule();
         InitEventTexts();
         testenv::TakeShownMessages();
+        session = testenv::ManualSession();
     }
-    void TearDown() override { LinkExit(); }
+    void TearDown() override { session.reset(); }
 
-    std::unique_ptr<THoofdForm> create() {
-        auto form = std::make_unique<THoofdForm>();
-        form->Timer1->stop();  // ticks are driven by hand
-        return form;
+    std::unique_ptr<THoofdForm> create() { return std::make_unique<THoofdForm>(*session); }
+    // Runs a window command and waits for what it asked of the session.
+    template <typename F>
+    void act(F command) {
+        command();
+        testenv::Settle(*session);
     }
+    bool online() const { return session->isOnline(); }
+
     fake::FakePlc plc;
+    std::unique_ptr<plc::PlcSession> session;
 };
 
 void ExpectDisconnectedSet(THoofdForm& f) {
@@ -77,11 +84,16 @@ TEST_F(HoofdTest, ConnectAndDisconnect) {
     ExpectDisconnectedSet(*f);
 
     f->Online1Click();
+    // Until the session has answered, the window says it is connecting and offers only
+    // Off-line.
+    EXPECT_EQ(f->panel(0)->text(), "Connecting to the PLC...");
+    EXPECT_FALSE(f->Online1->isEnabled());
+    EXPECT_TRUE(f->Offline1->isEnabled());
+    testenv::Settle(*session);
     EXPECT_EQ(f->windowTitle(), "Connection with Skid:4464");
     EXPECT_EQ(f->panel(0)->text(), "Connection : OK   Built-in skid, - bps");
     EXPECT_EQ(f->panel(1)->text(), "Skid=4464");
     EXPECT_EQ(f->panel(2)->text(), "Run time interval = 1 sec");
-    EXPECT_EQ(f->Timer1->interval(), 1000);
     EXPECT_FALSE(f->SBCon->isVisible());
     EXPECT_TRUE(f->SBdiscon->isVisible());
     EXPECT_FALSE(f->SBVerbOpties->isEnabled());
@@ -92,7 +104,7 @@ TEST_F(HoofdTest, ConnectAndDisconnect) {
     EXPECT_TRUE(f->SBSim->isEnabled());
     EXPECT_TRUE(f->Instellingen1->isEnabled());
 
-    f->Offline1Click();
+    act([&] { f->Offline1Click(); });
     EXPECT_EQ(f->windowTitle(), "Skid Morvandel");
     EXPECT_EQ(f->panel(0)->text(), "Disconnected");
     EXPECT_EQ(f->panel(1)->text(), "Skid=4464");  // kept after a disconnect
@@ -100,27 +112,26 @@ TEST_F(HoofdTest, ConnectAndDisconnect) {
 }
 
 TEST_F(HoofdTest, FiveSecondIntervalSurvivesADisconnect) {
-    ChannelSetup.Poll5Seconds = 1;
     auto f = create();
-    ChannelSetup.Poll5Seconds = 1;  // as if the setup file said so
-    f->Online1Click();
-    EXPECT_EQ(f->Timer1->interval(), 5000);
+    LinkSetup setup{};
+    setup.Poll5Seconds = 1;  // as if the setup file said so
+    session->setSetup(setup);
+    act([&] { f->Online1Click(); });
     EXPECT_EQ(f->panel(2)->text(), "Run time interval = 5 sec");
-    f->Offline1Click();
-    EXPECT_EQ(f->Timer1->interval(), 5000);
+    act([&] { f->Offline1Click(); });
     EXPECT_EQ(f->panel(2)->text(), "Run time interval = 5 sec");
 }
 
 TEST_F(HoofdTest, FailedConnectSaysWhyAndShowsNothingOfAnEarlierConnection) {
     plc.registers[10] = 6;
     auto f = create();
-    f->Online1Click();
-    f->Offline1Click();
+    act([&] { f->Online1Click(); });
+    act([&] { f->Offline1Click(); });
     ASSERT_EQ(f->panel(1)->text(), "Skid=6");
     plc.connectResult = LINK_ERR_CONNECT;
-    f->Online1Click();
+    act([&] { f->Online1Click(); });
     EXPECT_EQ(f->panel(0)->text(), "Connection : PLC not reachable");
-    EXPECT_EQ(LastResult, LINK_ERR_CONNECT);
+    EXPECT_EQ(session->status().result, LINK_ERR_CONNECT);
     EXPECT_EQ(f->windowTitle(), "Skid Morvandel");
     EXPECT_TRUE(f->panel(1)->text().isEmpty());
     EXPECT_EQ(f->panel(2)->text(), "Run time interval = 1 sec");
@@ -131,22 +142,23 @@ TEST_F(HoofdTest, FailedConnectSaysWhyAndShowsNothingOfAnEarlierConnection) {
 TEST_F(HoofdTest, FailedSkidNumberReadLeavesPanelOneAndTitle) {
     auto f = create();
     plc.fail("RdRTC", 10, LINK_ERR_TIMEOUT);
-    f->Online1Click();
+    act([&] { f->Online1Click(); });
+    EXPECT_TRUE(online());
     EXPECT_EQ(f->windowTitle(), "Skid Morvandel");
     EXPECT_TRUE(f->panel(1)->text().isEmpty());
-    EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
+    EXPECT_EQ(session->status().result, LINK_ERR_TIMEOUT);
 }
 
 TEST_F(HoofdTest, OnlineWhileConnectedReadsTheSkidAgainWithoutConnecting) {
     auto f = create();
-    f->Online1Click();
+    act([&] { f->Online1Click(); });
     plc.registers[10] = 12;
-    f->Online1Click();
+    act([&] { f->Online1Click(); });
     EXPECT_EQ(plc.connects, 1);
     EXPECT_EQ(f->panel(1)->text(), "Skid=12");
     const QString status = f->panel(0)->text();
-    f->Offline1Click();
-    f->Offline1Click();  // already offline: menus refreshed, status rewritten unchanged
+    act([&] { f->Offline1Click(); });
+    act([&] { f->Offline1Click(); });  // already offline: menus refreshed, status rewritten
     EXPECT_EQ(f->panel(0)->text(), "Disconnected");
     EXPECT_EQ(plc.callsOf("Close").size(), 1u);
     (void)status;
@@ -154,13 +166,13 @@ TEST_F(HoofdTest, OnlineWhileConnectedReadsTheSkidAgainWithoutConnecting) {
 
 TEST_F(HoofdTest, SettingsCommandWhileConnectedYesShowsTheDisconnectedState) {
     auto f = create();
-    f->Online1Click();
+    act([&] { f->Online1Click(); });
     testenv::AnswerNextModal([](QWidget* box) {
         testenv::ClickButton(box, "OK");
         testenv::AnswerNextModal([](QWidget* q) { testenv::ClickButton(q, "Yes"); });
     });
-    f->ConnectionSettingsClick();
-    EXPECT_FALSE(IsOnline());
+    act([&] { f->ConnectionSettingsClick(); });
+    EXPECT_FALSE(online());
     EXPECT_EQ(f->panel(0)->text(), "Disconnected");
     EXPECT_EQ(f->windowTitle(), "Skid Morvandel");
     ExpectDisconnectedSet(*f);
@@ -169,7 +181,7 @@ TEST_F(HoofdTest, SettingsCommandWhileConnectedYesShowsTheDisconnectedState) {
 TEST_F(HoofdTest, FirstRunCreatesTheKeysAndCloseWritesAllValues) {
     auto f = create();
     EXPECT_TRUE(QFile::exists(IniPath(config::kZuvKey)));
-    EXPECT_FALSE(f->SimAllowed);
+    EXPECT_FALSE(f->simAllowed());
     f->FormClose();
     QSettings ini(IniPath(config::kToravelKey), QSettings::IniFormat);
     EXPECT_EQ(ini.childGroups(), QStringList({"Dir", "Events"}));
@@ -205,7 +217,7 @@ TEST_F(HoofdTest, CommonDirIsWrittenBackOnlyWhenItWasStored) {
         if (!c.clipFound)
             testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
         auto f = create();
-        EXPECT_EQ(f->CommonDir, c.stored.value_or(computed));
+        EXPECT_EQ(f->commonDir(), c.stored.value_or(computed));
         EXPECT_EQ(testenv::TakeShownMessages(),
                   c.clipFound ? QStringList() : QStringList({"Cannot open AVI"}));
         f->FormClose();
@@ -242,7 +254,7 @@ TEST_F(HoofdTest, SimSwitchValues) {
         testenv::ClearConfig();
         { config::RegistryIni(config::kZuvKey).writeString("Skid", "Sim", text); }
         auto f = create();
-        EXPECT_EQ(f->SimAllowed, on) << text;
+        EXPECT_EQ(f->simAllowed(), on) << text;
     }
 }
 
@@ -259,7 +271,7 @@ TEST_F(HoofdTest, AnUnreadableValueIsReportedByNameAndTheRestLoads) {
     EXPECT_EQ(EventTexts[3], "Mine");
     EXPECT_EQ(EventTexts[2], "Collect failure");
     // The channel setup is loaded all the same: On-line talks to the PLC that is set up.
-    EXPECT_EQ(ChannelSetup.Driver, static_cast<uint32_t>(LINK_DRIVER_MODBUS_TCP));
+    EXPECT_EQ(session->setup().Driver, static_cast<uint32_t>(LINK_DRIVER_MODBUS_TCP));
     ExpectDisconnectedSet(*f);
     f->FormClose();
     QFile file(IniPath(config::kToravelKey));
@@ -284,7 +296,7 @@ TEST_F(HoofdTest, HandEditedValuesAreReadAsWrittenAndSurviveACloseUnchanged) {
     for (int run = 0; run < 2; ++run) {
         auto f = create();
         EXPECT_TRUE(testenv::TakeShownMessages().isEmpty());
-        EXPECT_EQ(f->DataDir, "D:\\Data\\Skid\\");
+        EXPECT_EQ(f->dataDir(), "D:\\Data\\Skid\\");
         for (const auto& [index, text] : expected)
             EXPECT_EQ(EventTexts[static_cast<size_t>(index)], text) << index << " run " << run;
         f->FormClose();
@@ -314,7 +326,7 @@ TEST_F(HoofdTest, ADamagedSetupFileIsReportedNotUsedAndNotOverwritten) {
     EXPECT_TRUE(f->panel(0)->text().contains(path));
     EXPECT_FALSE(f->Online1->isEnabled());
     EXPECT_FALSE(f->SBCon->isEnabled());
-    f->Online1Click();  // a stray command does not connect to the built-in skid
+    act([&] { f->Online1Click(); });  // a stray command does not connect to the built-in skid
     EXPECT_EQ(plc.connects, 0);
     f->FormClose();
     QFile file(path);
@@ -340,8 +352,8 @@ TEST_F(HoofdTest, ChoosingASetupEnablesOnlineAgain) {
     f->ConnectionSettingsClick();
     EXPECT_TRUE(f->Online1->isEnabled());
     EXPECT_TRUE(f->SBCon->isEnabled());
-    f->Online1Click();
-    EXPECT_TRUE(IsOnline());
+    act([&] { f->Online1Click(); });
+    EXPECT_TRUE(online());
 }
 
 TEST_F(HoofdTest, StatusPanelThreeHoldsItsLongestText) {
@@ -365,10 +377,9 @@ TEST_F(HoofdTest, StatusPanelThreeHoldsItsLongestText) {
 
 TEST_F(HoofdTest, ExitShutsDownWithoutWritingTheRegistry) {
     auto f = create();
-    f->Online1Click();
+    act([&] { f->Online1Click(); });
     QFile::remove(IniPath(config::kToravelKey));
-    f->Exit1Click();
-    EXPECT_FALSE(IsOnline());
+    f->Exit1Click();  // the session has ended: the channel is closed
     EXPECT_EQ(plc.callsOf("Close").size(), 1u);
     EXPECT_FALSE(QFile::exists(IniPath(config::kToravelKey)));
 }

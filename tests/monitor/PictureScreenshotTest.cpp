@@ -11,8 +11,9 @@
 #include "config/Fonts.h"
 #include "monitor/Hoofd.h"
 #include "monitor/ProcessPicture.h"
-#include "plc/Connect.h"
-#include "plc/Link.h"
+#include "plc/PlcSession.h"
+#include "skid/SkidMap.h"
+#include "tests/support/SessionDriver.h"
 
 namespace {
 
@@ -48,25 +49,25 @@ TEST(PictureScreenshots, DISABLED_Grab) {
 // The whole main window against the built-in skid: on-line, then in simulation mode with the
 // simulation registers set as an operator would from the simulation window.
 TEST(PictureScreenshots, DISABLED_GrabMainWindow) {
-    ResetConnectModule();
     const QFont before = QApplication::font();
     QApplication::setFont(config::PixelFont("MS Sans Serif", 11));  // as the station sets it
-    THoofdForm form;
+    auto session = testenv::ManualSession();
+    THoofdForm form(*session);
     form.show();
     auto settle = [] {
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
     };
     form.Online1Click();
-    form.Timer1Timer();
+    testenv::Settle(*session);
+    testenv::Tick(*session);
     settle();
     ASSERT_TRUE(form.grab().save(Target("main-online.png")));
     form.SimulatieUitClick();
-    const int32_t levels[4] = {35, 80, 15, 60};
-    LinkWriteRegisters(ChannelHandle, LINK_MEDIA_REGISTER, 620, 4, levels);
-    const int32_t values[6] = {412, 183, 205, 21, 240, 95};
-    LinkWriteRegisters(ChannelHandle, LINK_MEDIA_REGISTER, 600, 6, values);
+    session->writeRegisters(skid::blocks::SimLevels, {35, 80, 15, 60});
+    session->writeRegisters(skid::blocks::SimValues, {412, 183, 205, 21, 240, 95});
+    testenv::Settle(*session);
     QTest::qWait(600);  // let the skid's program scan the new inputs
-    form.Timer1Timer();
+    testenv::Tick(*session);
     settle();
     ASSERT_TRUE(form.grab().save(Target("main-simulation.png")));
     form.Offline1Click();

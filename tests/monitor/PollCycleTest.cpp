@@ -1,5 +1,5 @@
-// The poll tick, the simulation switch and the alarm reset, driven tick by tick against
-// the scripted PLC.
+// The poll tick, the simulation switch and the alarm reset, driven tick by tick through the
+// PLC session against the scripted PLC.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,14 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "monitor/AutoReconnect.h"
 #include "monitor/Hoofd.h"
 #include "monitor/PictureDecode.h"
 #include "monitor/PictureWidgets.h"
 #include "monitor/ProcessPicture.h"
-#include "plc/Connect.h"
-#include "plc/Link.h"
+#include "plc/PlcSession.h"
 #include "tests/support/FakePlc.h"
+#include "tests/support/SessionDriver.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -43,54 +42,65 @@ class PollCycleTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testenv::ClearConfig();
-        ResetConnectModule();
         QLocale::setDefault(QLocale::c());
-        form = std::make_unique<THoofdForm>();
-        form->Timer1->stop();
+        session = testenv::ManualSession();
+        form = std::make_unique<THoofdForm>(*session);
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override {
+        form.reset();
+        session.reset();
+    }
 
     void connect() {
         form->Online1Click();
+        testenv::Settle(*session);
         plc.clearCalls();
     }
+    void tick() { testenv::Tick(*session); }
+    // Runs a window command and waits for what it asked of the session.
+    template <typename F>
+    void act(F command) {
+        command();
+        testenv::Settle(*session);
+    }
+    bool online() const { return session->isOnline(); }
 
     fake::FakePlc plc;
+    std::unique_ptr<plc::PlcSession> session;
     std::unique_ptr<THoofdForm> form;
 };
 
 TEST_F(PollCycleTest, OfflineTicksReadNothing) {
-    form->Timer1Timer();
-    form->Timer1Timer();
+    tick();
+    tick();
     EXPECT_TRUE(plc.calls.empty());
-    EXPECT_FALSE(form->WasOnline);
+    EXPECT_EQ(form->Panel1->valueLabel(0)->text(), kNoValueText);
 }
 
 TEST_F(PollCycleTest, FirstTickReadsTheSimulationModeThenTheSixBlocks) {
     connect();
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(plc.transfers(), With({Rd("RdIOF", 600, 1)}, kTick));
-    EXPECT_TRUE(form->WasOnline);
     EXPECT_TRUE(form->SimulatieUit->isVisible());
     EXPECT_FALSE(form->SimulatieAan->isVisible());
     EXPECT_EQ(form->panel(3)->text(), "Simulatie is UIT");
 
     plc.clearCalls();
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(plc.transfers(), kTick);
 }
 
 TEST_F(PollCycleTest, SimulationModeAddsTheSimulatedLevels) {
     plc.flags[600] = '1';
     connect();
-    form->Timer1Timer();
+    tick();
     std::vector<Call> expected = {Rd("RdIOF", 600, 1)};
     for (const Call& c : kTick) {
         expected.push_back(c);
         if (c.address == 620) expected.push_back(Rd("RdRTC", 620, 3));
     }
     EXPECT_EQ(plc.transfers(), expected);
-    EXPECT_TRUE(form->SimActive);
+    EXPECT_TRUE(form->simActive());
     EXPECT_TRUE(form->SimulatieAan->isVisible());
     EXPECT_FALSE(form->SimulatieUit->isVisible());
     EXPECT_EQ(form->panel(3)->text(), "Simulatie is AAN");
@@ -99,78 +109,83 @@ TEST_F(PollCycleTest, SimulationModeAddsTheSimulatedLevels) {
 TEST_F(PollCycleTest, FailingBlocksDoNotStopTheTick) {
     connect();
     for (const Call& c : kTick) plc.fail(c.op, c.address, LINK_ERR_TIMEOUT);
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(plc.transfers(), With({Rd("RdIOF", 600, 1)}, kTick));
-    EXPECT_TRUE(IsOnline());  // the tick never closes the channel itself
+    EXPECT_TRUE(online());  // the tick never closes the channel itself
 }
 
 TEST_F(PollCycleTest, FailedModeReadLeavesTheButtonsHidden) {
     connect();
     plc.fail("RdIOF", 600, LINK_ERR_TIMEOUT);
-    form->Timer1Timer();
+    tick();
     EXPECT_FALSE(form->SimulatieUit->isVisible());
     EXPECT_FALSE(form->SimulatieAan->isVisible());
-    EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
+    EXPECT_TRUE(form->panel(3)->text().isEmpty());
     plc.heal("RdIOF", 600);
     plc.clearCalls();
-    form->Timer1Timer();  // not the first online tick any more: no second try
+    tick();  // not the first online tick any more: no second try
     EXPECT_EQ(plc.transfers(), kTick);
 }
 
 TEST_F(PollCycleTest, DisconnectEndsTheOnlineSpellAndReconnectReadsTheModeAgain) {
     connect();
-    form->Timer1Timer();
-    form->Offline1Click();
-    form->Timer1Timer();
-    EXPECT_FALSE(form->WasOnline);
+    tick();
+    act([&] { form->Offline1Click(); });
+    plc.clearCalls();
+    tick();
+    EXPECT_TRUE(plc.calls.empty());
     connect();
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(plc.transfers().front(), Rd("RdIOF", 600, 1));
 }
 
 TEST_F(PollCycleTest, LinkThatDropsShowsOfflineFromTheNextTick) {
     connect();
-    form->Timer1Timer();
+    tick();
     plc.dropLink();
     plc.clearCalls();
-    form->Timer1Timer();
+    tick();
+    // The first read meets the closed channel; nothing after it is tried.
     EXPECT_TRUE(plc.transfers().empty());
-    EXPECT_FALSE(form->WasOnline);
+    EXPECT_FALSE(online());
+    plc.clearCalls();
+    tick();
+    EXPECT_TRUE(plc.calls.empty());
 }
 
 TEST_F(PollCycleTest, SimulationButtonsShowWhatThePlcHolds) {
     connect();
-    form->Timer1Timer();
+    tick();
     plc.clearCalls();
-    form->SimulatieUitClick();
+    act([&] { form->SimulatieUitClick(); });
     EXPECT_EQ(plc.transfers(), std::vector<Call>({{"WrOF", 600, 1, "1"}, Rd("RdIOF", 600, 1)}));
-    EXPECT_TRUE(form->SimActive);
+    EXPECT_TRUE(form->simActive());
     EXPECT_TRUE(form->SimulatieAan->isVisible());
     EXPECT_EQ(form->panel(3)->text(), "Simulatie is AAN");
     plc.clearCalls();
-    form->Timer1Timer();  // the next tick already takes the levels from R620..R622
+    tick();  // the next tick already takes the levels from R620..R622
     EXPECT_EQ(plc.callsOf("RdRTC").back(), Rd("RdRTC", 620, 3));
 
-    form->SimulatieAanClick();
-    EXPECT_FALSE(form->SimActive);
+    act([&] { form->SimulatieAanClick(); });
+    EXPECT_FALSE(form->simActive());
     EXPECT_EQ(form->panel(3)->text(), "Simulatie is UIT");
 
     plc.ignoreWrites = true;  // a PLC that ignores the switch
-    form->SimulatieUitClick();
-    EXPECT_FALSE(form->SimActive);
+    act([&] { form->SimulatieUitClick(); });
+    EXPECT_FALSE(form->simActive());
     EXPECT_TRUE(form->SimulatieUit->isVisible());
     EXPECT_FALSE(form->SimulatieAan->isVisible());
     EXPECT_EQ(form->panel(3)->text(), "Simulatie is UIT");
 }
 
 TEST_F(PollCycleTest, AlarmLightIsAMomentaryPushButton) {
-    form->P105MouseDown();  // offline: nothing is written
-    form->P105MouseUp();
+    act([&] { form->P105MouseDown(); });  // offline: nothing is written
+    act([&] { form->P105MouseUp(); });
     EXPECT_TRUE(plc.calls.empty());
     connect();
-    form->P105MouseDown();
+    act([&] { form->P105MouseDown(); });
     EXPECT_EQ(plc.flags[615], '1');
-    form->P105MouseUp();
+    act([&] { form->P105MouseUp(); });
     EXPECT_EQ(plc.transfers(), std::vector<Call>({{"WrOF", 615, 1, "1"}, {"WrOF", 615, 1, "0"}}));
 }
 
@@ -211,7 +226,7 @@ void FillLivePlc(fake::FakePlc& plc) {
 TEST_F(PollCycleTest, EachBlockThatArrivesReachesThePicture) {
     FillLivePlc(plc);
     connect();
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(LiveBlocks(*form->Panel1), "VECLSHA");
     EXPECT_EQ(form->Panel1->valueLabel(0)->text(), "23.5");
     // In simulation mode the three level bars take R620..R622 as they are.
@@ -224,11 +239,11 @@ TEST_F(PollCycleTest, EachBlockThatArrivesReachesThePicture) {
 TEST_F(PollCycleTest, InSimulationModeTheLevelSwitchesNeverMoveTheBars) {
     FillLivePlc(plc);
     connect();
-    form->Timer1Timer();
+    tick();
     // Every position the bar takes during a tick: only R620, never the switches' 95.
     QSignalSpy moves(form->Panel1->bar(kBarW), &QProgressBar::valueChanged);
     plc.registers[620] = 30;
-    form->Timer1Timer();
+    tick();
     ASSERT_EQ(moves.count(), 1);
     EXPECT_EQ(moves.front().front().toInt(), 30);
 }
@@ -244,10 +259,10 @@ TEST_F(PollCycleTest, AFailedBlockShowsItsOfflineLookUntilItIsReadAgain) {
     connect();
     const QString connected = form->panel(0)->text();
     for (const auto& [read, look] : cases) {
-        form->Timer1Timer();
+        tick();
         ASSERT_EQ(LiveBlocks(*form->Panel1), "VECLSHA");
         plc.fail(read.op, read.address, LINK_ERR_MB_ILLEGAL_ADDRESS);
-        form->Timer1Timer();
+        tick();
         EXPECT_EQ(LiveBlocks(*form->Panel1), look) << read.address;
         const QChar media = read.op == "RdRTC" ? 'R' : 'F';
         EXPECT_EQ(form->panel(0)->text(),
@@ -256,7 +271,7 @@ TEST_F(PollCycleTest, AFailedBlockShowsItsOfflineLookUntilItIsReadAgain) {
                       .arg(read.address)
                       .arg(read.address + read.count - 1));
         plc.heal(read.op, read.address);
-        form->Timer1Timer();
+        tick();
         EXPECT_EQ(LiveBlocks(*form->Panel1), "VECLSHA") << read.address;
         EXPECT_EQ(form->panel(0)->text(), connected);
     }
@@ -265,11 +280,11 @@ TEST_F(PollCycleTest, AFailedBlockShowsItsOfflineLookUntilItIsReadAgain) {
 TEST_F(PollCycleTest, AFailedStatusBlockClearsAnAlarmThatWasShown) {
     connect();
     fake::SetFlags(plc, 100, "0100011");  // running, alarm, liquid leak
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(Indicator(*form->Panel1, "P105")->color(), kRed);
     EXPECT_EQ(StatusLabel(*form->Panel1)->text(), "Proces is running");
     plc.fail("RdIOF", 100, LINK_ERR_PLC_BUSY);
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(Indicator(*form->Panel1, "P105")->color(), kSilver);
     EXPECT_EQ(Indicator(*form->Panel1, "P106")->color(), kSilver);
     EXPECT_TRUE(StatusLabel(*form->Panel1)->text().isEmpty());
@@ -278,15 +293,15 @@ TEST_F(PollCycleTest, AFailedStatusBlockClearsAnAlarmThatWasShown) {
 TEST_F(PollCycleTest, EveryOfflineTickWritesTheOfflineLook) {
     FillLivePlc(plc);
     connect();
-    form->Timer1Timer();
+    tick();
     ASSERT_EQ(LiveBlocks(*form->Panel1), "VECLSHA");
     plc.dropLink();
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(LiveBlocks(*form->Panel1), "-------");
     EXPECT_EQ(form->Panel1->animation(kPompW)->frame(), kPumpOffline);
     EXPECT_EQ(form->Panel1->animation(kRinse)->frame(), kValveOffline);
     form->Panel1->updateValues(std::array<int32_t, 22>{500}.data());
-    form->Timer1Timer();  // not only the first offline tick
+    tick();  // not only the first offline tick
     EXPECT_EQ(form->Panel1->valueLabel(0)->text(), kNoValueText);
 }
 
@@ -294,17 +309,17 @@ TEST_F(PollCycleTest, ALinkThatClosesItselfIsShownAsLost) {
     plc.flags[600] = '1';
     plc.registers[10] = 6;
     connect();
-    form->Timer1Timer();
-    ASSERT_TRUE(form->SimActive);
+    tick();
+    ASSERT_TRUE(form->simActive());
     ASSERT_EQ(form->windowTitle(), "Connection with Skid:6");
     plc.failureClosesLink = true;
     plc.fail("RdRTC", 100, LINK_ERR_TIMEOUT);
-    form->Timer1Timer();  // the read that times out closes the channel
+    tick();  // the read that times out closes the channel
     EXPECT_EQ(LiveBlocks(*form->Panel1), "-------");
     EXPECT_EQ(form->windowTitle(), "Skid Morvandel");
     EXPECT_EQ(form->panel(0)->text(),
               "Connection lost: No response from PLC (timeout), channel closed");
-    EXPECT_FALSE(form->SimActive);
+    EXPECT_FALSE(form->simActive());
     EXPECT_FALSE(form->SimulatieUit->isVisible());
     EXPECT_FALSE(form->SimulatieAan->isVisible());
     EXPECT_TRUE(form->panel(3)->text().isEmpty());
@@ -313,39 +328,41 @@ TEST_F(PollCycleTest, ALinkThatClosesItselfIsShownAsLost) {
     EXPECT_FALSE(form->Offline1->isEnabled());  // the built-in skid does not retry
     EXPECT_FALSE(form->SBSim->isEnabled());
     plc.clearCalls();
-    form->Timer1Timer();  // later ticks keep the off-line look and read nothing
+    tick();  // later ticks keep the off-line look and read nothing
     EXPECT_TRUE(plc.calls.empty());
     EXPECT_EQ(form->panel(0)->text(),
               "Connection lost: No response from PLC (timeout), channel closed");
 
     // Off-line after the drop says so; On-line gets the PLC back.
-    form->Offline1Click();
+    act([&] { form->Offline1Click(); });
     EXPECT_EQ(form->panel(0)->text(), "Disconnected");
     plc.heal("RdRTC", 100);
-    form->Online1Click();
-    EXPECT_TRUE(IsOnline());
+    act([&] { form->Online1Click(); });
+    EXPECT_TRUE(online());
     EXPECT_EQ(form->windowTitle(), "Connection with Skid:6");
 }
 
 TEST_F(PollCycleTest, SimulationModeIsForgottenOnConnectDisconnectAndAFailedModeRead) {
     plc.flags[600] = '1';
     connect();
-    form->Timer1Timer();
-    ASSERT_TRUE(form->SimActive);
-    form->Offline1Click();
-    EXPECT_FALSE(form->SimActive);
+    tick();
+    ASSERT_TRUE(form->simActive());
+    act([&] { form->Offline1Click(); });
+    EXPECT_FALSE(form->simActive());
 
-    form->SimActive = true;  // as if a simulation click had just read "1"
-    form->Online1Click();
-    EXPECT_FALSE(form->SimActive);
+    plc.flags[600] = '0';
+    connect();  // a new connection: nothing known until the first tick reads F600
+    EXPECT_FALSE(form->simActive());
+    plc.flags[600] = '1';
+    tick();
+    ASSERT_TRUE(form->simActive());
 
     plc.fail("RdIOF", 600, LINK_ERR_MB_DEVICE_FAILURE);
-    form->SimActive = true;
-    form->SimulatieUitClick();
-    EXPECT_FALSE(form->SimActive);
+    act([&] { form->SimulatieUitClick(); });
+    EXPECT_FALSE(form->simActive());
     EXPECT_TRUE(form->panel(3)->text().isEmpty());
     plc.clearCalls();
-    form->Timer1Timer();  // levels from the switches, not from R620..R622
+    tick();  // levels from the switches, not from R620..R622
     EXPECT_TRUE(plc.callsOf("RdRTC").size() == 1u);
 }
 
@@ -353,17 +370,17 @@ TEST_F(PollCycleTest, AStoppedPlcIsShownAsStoppedUntilItRunsAgain) {
     connect();
     const QString connected = form->panel(0)->text();
     fake::SetFlags(plc, 100, "01");  // F101: the process runs
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(StatusLabel(*form->Panel1)->text(), "Proces is running");
     plc.running = false;
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(form->panel(0)->text(), "PLC stopped");
     EXPECT_EQ(StatusLabel(*form->Panel1)->text(), "PLC stopped");
-    EXPECT_TRUE(form->PlcStopped);
+    EXPECT_TRUE(form->plcStopped());
     plc.running = true;
     fake::SetFlags(plc, 100, "00");  // no state flag set: nothing left to claim
-    form->Timer1Timer();
-    EXPECT_FALSE(form->PlcStopped);
+    tick();
+    EXPECT_FALSE(form->plcStopped());
     EXPECT_EQ(form->panel(0)->text(), connected);
     EXPECT_TRUE(StatusLabel(*form->Panel1)->text().isEmpty());
 }
@@ -372,52 +389,53 @@ TEST_F(PollCycleTest, APlcThatCannotTellItsRunStateIsNotCalledStopped) {
     connect();
     plc.running = false;
     plc.fail("RunState", 0, LINK_ERR_NOT_SUPPORTED);
-    form->Timer1Timer();
-    EXPECT_FALSE(form->PlcStopped);
+    tick();
+    EXPECT_FALSE(form->plcStopped());
     EXPECT_NE(form->panel(0)->text(), "PLC stopped");
 }
 
 TEST_F(PollCycleTest, TheStationReconnectsByItselfAndOffLineStopsIt) {
     plc.registers[10] = 6;
     plc.flags[600] = '1';
+    LinkSetup setup{};
+    setup.AutoReconnect = LINK_RECONNECT_ON;  // as the connection dialog stores it
+    session->setSetup(setup);
     connect();
-    ChannelSetup.AutoReconnect = LINK_RECONNECT_ON;  // as the connection dialog stores it
-    form->Reconnect->setRetryDelay(200);
-    form->Timer1Timer();
+    tick();
+    // The session's own attempts meet a PLC that cannot be reached, until it can again.
+    plc.connectResult = LINK_ERR_CONNECT;
     plc.dropLink();
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(form->panel(0)->text(), "Connection lost: Connection to PLC lost, channel closed");
-    EXPECT_TRUE(form->Reconnect->active());
+    EXPECT_EQ(session->status().state, plc::LinkState::Reconnecting);
     EXPECT_TRUE(form->Offline1->isEnabled());  // the way to stop retrying
     EXPECT_TRUE(form->Online1->isEnabled());
 
-    // Between attempts no worker runs, so the scripted PLC can be changed safely.
-    plc.connectResult = LINK_ERR_CONNECT;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return form->panel(0)->text().startsWith("Reconnect attempt 1 failed"); }, 3000));
     EXPECT_EQ(form->panel(0)->text(), "Reconnect attempt 1 failed: PLC not reachable");
-    EXPECT_FALSE(IsOnline());
+    EXPECT_FALSE(online());
     plc.connectResult = LINK_OK;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return IsOnline(); }, 3000));
-    EXPECT_EQ(form->Reconnect->attempts(), 2);
-    EXPECT_FALSE(form->Reconnect->active());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return online(); }, 3000));
+    EXPECT_GE(session->status().attempt, 2);
     EXPECT_EQ(form->windowTitle(), "Connection with Skid:6");
     EXPECT_EQ(form->panel(0)->text(), "Connection : OK   Built-in skid, - bps");
     EXPECT_TRUE(form->SBdiscon->isVisible());
     plc.clearCalls();
-    form->Timer1Timer();  // the first tick after it reads the simulation mode afresh
+    tick();  // the first tick after it reads the simulation mode afresh
     EXPECT_EQ(plc.transfers().front(), Rd("RdIOF", 600, 1));
-    EXPECT_TRUE(form->SimActive);
+    EXPECT_TRUE(form->simActive());
 
+    plc.connectResult = LINK_ERR_CONNECT;
     plc.dropLink();
-    form->Timer1Timer();
-    ASSERT_TRUE(form->Reconnect->active());
-    form->Offline1Click();
-    EXPECT_FALSE(form->Reconnect->active());
+    tick();
+    ASSERT_EQ(session->status().state, plc::LinkState::Reconnecting);
+    act([&] { form->Offline1Click(); });
+    EXPECT_EQ(session->status().state, plc::LinkState::Closed);
     EXPECT_EQ(form->panel(0)->text(), "Disconnected");
     EXPECT_FALSE(form->Offline1->isEnabled());
     const int connects = plc.connects;
-    QTest::qWait(400);
+    QTest::qWait(300);  // six retry delays: none is tried
     EXPECT_EQ(plc.connects, connects);
 }
 

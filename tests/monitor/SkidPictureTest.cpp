@@ -11,8 +11,9 @@
 
 #include "monitor/Hoofd.h"
 #include "monitor/PictureWidgets.h"
-#include "plc/Connect.h"
+#include "plc/PlcSession.h"
 #include "plc/SimulatedSkidDriver.h"
+#include "tests/support/SessionDriver.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -77,17 +78,17 @@ class SkidPictureTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testenv::ClearConfig();
-        ResetConnectModule();
         QLocale::setDefault(QLocale::c());
         // The skid's program is stopped, so the PLC's memory holds what the test puts there.
         skid().stop();
         skid().memory().setFlag(600, false);
-        form = std::make_unique<THoofdForm>();
-        form->Timer1->stop();
+        session = testenv::ManualSession();
+        form = std::make_unique<THoofdForm>(*session);
     }
     void TearDown() override {
         form->Offline1Click();
         form.reset();
+        session.reset();
         skid().memory().setFlag(600, false);
         skid().run();
     }
@@ -96,9 +97,11 @@ class SkidPictureTest : public ::testing::Test {
 
     void connectAndTick() {
         form->Online1Click();
-        ASSERT_TRUE(IsOnline());
-        form->Timer1Timer();
+        testenv::Settle(*session);
+        ASSERT_TRUE(session->isOnline());
+        tick();
     }
+    void tick() { testenv::Tick(*session); }
     template <typename W>
     W* element(const std::string& name) {
         W* w = form->findChild<W*>(QString::fromStdString(name));
@@ -114,7 +117,7 @@ class SkidPictureTest : public ::testing::Test {
         for (const FlagElement& raised : block) {
             for (const FlagElement& e : block) write(e.flag, false);
             write(raised.flag, true);
-            form->Timer1Timer();
+            tick();
             for (const FlagElement& e : block) {
                 const bool on = e.flag == raised.flag;
                 if (e.setFrame) {
@@ -132,6 +135,7 @@ class SkidPictureTest : public ::testing::Test {
         }
     }
 
+    std::unique_ptr<plc::PlcSession> session;
     std::unique_ptr<THoofdForm> form;
 };
 
@@ -176,7 +180,7 @@ TEST_F(SkidPictureTest, LevelBarsFollowTheSwitchesOrInSimulationTheSimulatedLeve
     EXPECT_EQ(element<QProgressBar>("PrBarH2")->value(), 10);
     EXPECT_EQ(element<QProgressBar>("PrBarF2")->value(), 50);
     form->Offline1Click();
-    form->Timer1Timer();
+    tick();
 
     // In simulation mode the three bars show R620..R622.
     skid().memory().setFlag(600, true);
@@ -184,7 +188,7 @@ TEST_F(SkidPictureTest, LevelBarsFollowTheSwitchesOrInSimulationTheSimulatedLeve
     skid().memory().reg(621) = 22;
     skid().memory().reg(622) = 33;
     connectAndTick();
-    ASSERT_TRUE(form->SimActive);
+    ASSERT_TRUE(form->simActive());
     EXPECT_EQ(element<QProgressBar>("PrBarW")->value(), 11);
     EXPECT_EQ(element<QProgressBar>("PrBarH2")->value(), 22);
     EXPECT_EQ(element<QProgressBar>("PrBarF2")->value(), 33);
@@ -193,6 +197,7 @@ TEST_F(SkidPictureTest, LevelBarsFollowTheSwitchesOrInSimulationTheSimulatedLeve
 TEST_F(SkidPictureTest, TheSkidNumberComesFromR10) {
     skid().memory().reg(10) = 70000;
     form->Online1Click();
+    testenv::Settle(*session);
     EXPECT_EQ(form->windowTitle(), "Connection with Skid:4464");
     skid().memory().reg(10) = 6;
 }

@@ -1,4 +1,5 @@
-// The connection module: opening, closing and editing the one channel.
+// The connection module: the setup file and the connection dialog, and the texts panel 0
+// shows for the link's state.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,83 +12,41 @@
 #include "plc/ChannelSetup.h"
 #include "plc/Connect.h"
 #include "plc/Link.h"
-#include "tests/support/FakePlc.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
 class ConnectTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        testenv::ClearConfig();
-        ResetConnectModule();
-    }
-    void TearDown() override { LinkExit(); }
-    fake::FakePlc plc;
+    void SetUp() override { testenv::ClearConfig(); }
     QString status;
+    LinkSetup setup{};
 };
 
-TEST_F(ConnectTest, OpenReportsPortAndBaudrate) {
-    OpenChannel(nullptr, status);
-    EXPECT_EQ(LastResult, LINK_OK);
-    EXPECT_TRUE(IsOnline());
-    EXPECT_EQ(status, "Connection : OK   Built-in skid, - bps");
-    CloseChannel(nullptr, status);
-    EXPECT_EQ(status, "Disconnected");
-    EXPECT_FALSE(IsOnline());
+TEST_F(ConnectTest, StatusTextsSayWhatTheLinkDoes) {
+    plc::SessionStatus s;
+    s.portName = "TCP 10.0.0.7:502";
+    s.baudRateName = "-";
+    EXPECT_EQ(ConnectedStatusText(s), "Connection : OK   TCP 10.0.0.7:502, - bps");
+    EXPECT_EQ(LostStatusText(LINK_ERR_TIMEOUT),
+              "Connection lost: No response from PLC (timeout), channel closed");
+    s.attempt = 2;
+    s.cause = plc::StatusCause::Reconnecting;
+    EXPECT_EQ(ReconnectStatusText(s), "Reconnecting to the PLC (attempt 2)");
+    s.cause = plc::StatusCause::ReconnectFailed;
+    s.result = LINK_ERR_CONNECT;
+    EXPECT_EQ(ReconnectStatusText(s), "Reconnect attempt 2 failed: PLC not reachable");
 }
 
-TEST_F(ConnectTest, FailedOpenSaysWhyAndKeepsTheCode) {
-    plc.connectResult = LINK_ERR_CONNECT;
-    OpenChannel(nullptr, status);
-    EXPECT_EQ(status, "Connection : PLC not reachable");
-    EXPECT_EQ(LastResult, LINK_ERR_CONNECT);
-    EXPECT_FALSE(IsOnline());
-}
-
-TEST_F(ConnectTest, AcceptedButNeverOpenLeavesTheConnectionLine) {
-    plc.connectButNotOpen = true;
-    OpenChannel(nullptr, status);
-    EXPECT_TRUE(status.startsWith("Connection : OK"));
-    EXPECT_FALSE(IsOnline());
-}
-
-TEST_F(ConnectTest, FailedDisconnectShowsTheLibraryText) {
-    OpenChannel(nullptr, status);
-    plc.disconnectResult = LINK_ERR_LINK_LOST;
-    CloseChannel(nullptr, status);
-    EXPECT_EQ(status, QString("Disconnect : ") + LinkMessage(LINK_ERR_LINK_LOST));
-    CloseChannel(nullptr, status);  // closed already: nothing to disconnect
-    EXPECT_EQ(status, "Disconnected");
-}
-
-TEST_F(ConnectTest, IsOnlineAsksTheLibraryEveryTime) {
-    OpenChannel(nullptr, status);
-    EXPECT_TRUE(IsOnline());
-    plc.dropLink();
-    EXPECT_FALSE(IsOnline());
-    EXPECT_EQ(ChannelSetup.IsOpen, 0u);
-}
-
-TEST_F(ConnectTest, EditWhileOnlineAsksBeforeDisconnecting) {
-    OpenChannel(nullptr, status);
-    const QString before = status;
-    for (const char* answer : {"&No", "&Yes"}) {
+TEST_F(ConnectTest, SettingsWhileOnlineAskBeforeDisconnecting) {
+    for (const char* answer : {"No", "Yes"}) {
         // The warning first, then the question.
         testenv::AnswerNextModal([answer](QWidget* box) {
             testenv::ClickButton(box, "OK");
-            testenv::AnswerNextModal([answer](QWidget* question) {
-                testenv::ClickButton(question, QString(answer).remove('&'));
-            });
+            testenv::AnswerNextModal(
+                [answer](QWidget* question) { testenv::ClickButton(question, answer); });
         });
-        EditChannelSetup(nullptr, status);
-        if (QString(answer) == "&No") {
-            EXPECT_TRUE(IsOnline());
-            EXPECT_EQ(status, before);
-        } else {
-            EXPECT_FALSE(IsOnline());
-            EXPECT_EQ(status, "Disconnected");
-        }
+        EXPECT_EQ(AskDisconnectForSetup(nullptr), QString(answer) == "Yes");
     }
     EXPECT_EQ(testenv::TakeShownMessages(),
               QStringList({"Disconnect before changing communication options!", "Disconnect?",
@@ -96,10 +55,11 @@ TEST_F(ConnectTest, EditWhileOnlineAsksBeforeDisconnecting) {
 
 TEST_F(ConnectTest, EditOfflineCancelledShowsTheReadResult) {
     testenv::AnswerNextModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-    EditChannelSetup(nullptr, status);
+    setup.Driver = LINK_DRIVER_MODBUS_TCP;  // what the file holds counts, not what was held
+    EXPECT_FALSE(EditChannelSetup(nullptr, setup, status));
     EXPECT_EQ(status,
               QString("Read - write setup to ini.") + LinkMessage(LINK_ERR_SETUP_NOT_FOUND));
-    EXPECT_EQ(ChannelSetup.Driver, static_cast<uint32_t>(LINK_DRIVER_SIMULATED));
+    EXPECT_EQ(setup.Driver, static_cast<uint32_t>(LINK_DRIVER_SIMULATED));
 }
 
 TEST_F(ConnectTest, EditOfflineConfirmedWritesTheSetup) {
@@ -113,7 +73,7 @@ TEST_F(ConnectTest, EditOfflineConfirmedWritesTheSetup) {
         dialog->findChild<QLineEdit*>("host")->setText("192.0.2.10");
         testenv::ClickButton(dialog, "OK");
     });
-    EXPECT_TRUE(EditChannelSetup(nullptr, status));
+    EXPECT_TRUE(EditChannelSetup(nullptr, setup, status));
     EXPECT_TRUE(reconnectOffered);
     EXPECT_EQ(status, "Read - write setup to ini.OK");
     LinkSetup stored{};
@@ -129,7 +89,7 @@ TEST_F(ConnectTest, EditOfflineConfirmedWritesTheSetup) {
         reconnect->setChecked(false);
         testenv::ClickButton(dialog, "OK");
     });
-    EditChannelSetup(nullptr, status);
+    EditChannelSetup(nullptr, setup, status);
     ASSERT_EQ(LinkReadSetup("Toravel.ini", "GoOnline", &stored), LINK_OK);
     EXPECT_EQ(stored.AutoReconnect, static_cast<uint32_t>(LINK_RECONNECT_OFF));
     EXPECT_FALSE(plc::AutoReconnectOn(stored));

@@ -72,6 +72,30 @@ TEST_F(LibraryTest, BadArgumentsAreRefusedBeforeTheLink) {
     EXPECT_EQ(LinkClear(h, 'Z'), LINK_ERR_BAD_MEDIA);
     EXPECT_TRUE(plc.calls.empty());
 
+    // The largest blocks one request carries go through whole; one more is refused.
+    const struct {
+        bool registers;
+        int32_t count;
+        LinkResult result;
+    } sizes[] = {{true, 60, LINK_OK},
+                 {true, 61, LINK_ERR_BAD_ARGUMENT},
+                 {false, 256, LINK_OK},
+                 {false, 257, LINK_ERR_BAD_ARGUMENT}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.count);
+        plc.clearCalls();
+        const LinkResult got = c.registers ? LinkReadRegisters(h, 'R', 100, c.count, regs)
+                                           : LinkReadFlags(h, 'F', 0, c.count, flags);
+        EXPECT_EQ(got, c.result);
+        EXPECT_EQ(plc.calls.size(), c.result == LINK_OK ? 1u : 0u);
+        if (c.registers) {
+            EXPECT_EQ(LinkWriteRegisters(h, 'R', 100, c.count, regs), c.result);
+        } else {
+            std::memset(flags, '0', static_cast<size_t>(c.count));
+            EXPECT_EQ(LinkWriteFlag(h, 'F', 0, c.count, flags), c.result);
+        }
+    }
+
     char name[8];
     EXPECT_EQ(LinkPortName(&setup, name, 0), LINK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LinkPortName(&setup, name, sizeof name), LINK_OK);
@@ -173,52 +197,6 @@ TEST_F(LibraryTest, RunStateOfTheBuiltInSkidAndOfALinkThatCannotTell) {
     EXPECT_EQ(LinkRunState(h, nullptr), LINK_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LinkRunState(9999, &running), LINK_ERR_BAD_HANDLE);
     LinkDisconnect(h, 0, nullptr);
-}
-
-TEST_F(LibraryTest, ConnectionAttemptHandsOverOnlyAChannelThatAnswered) {
-    fake::FakePlc plc;
-    plc.registers[10] = 6;
-    LinkSetup setup{};
-    auto finish = [&](LinkHandle attempt, LinkHandle& handle, int32_t& value) {
-        LinkResult result = LINK_PENDING;
-        for (int i = 0; i < 500 && result == LINK_PENDING; ++i) {
-            result = LinkConnectEnd(attempt, &handle, &setup, &value);
-            if (result == LINK_PENDING) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return result;
-    };
-    LinkHandle attempt = 0, handle = 0;
-    int32_t value = 0;
-    ASSERT_EQ(LinkConnectBegin(&setup, 'R', 10, &attempt), LINK_OK);
-    ASSERT_EQ(finish(attempt, handle, value), LINK_OK);
-    EXPECT_EQ(value, 6);
-    EXPECT_EQ(setup.IsOpen, 1u);
-    EXPECT_EQ(setup.OpenHandle, handle);
-    EXPECT_EQ(LinkOpenState(handle, &setup), LINK_OK);
-    EXPECT_EQ(LinkConnectEnd(attempt, &handle, &setup, &value), LINK_ERR_BAD_HANDLE);  // once
-    LinkDisconnect(handle, 0, nullptr);
-
-    // A PLC that takes the connection but fails the first read is closed again.
-    plc.fail("RdRTC", 10, LINK_ERR_TIMEOUT);
-    ASSERT_EQ(LinkConnectBegin(&setup, 'R', 10, &attempt), LINK_OK);
-    handle = 0;
-    EXPECT_EQ(finish(attempt, handle, value), LINK_ERR_TIMEOUT);
-    EXPECT_EQ(handle, 0u);
-    EXPECT_EQ(plc.callsOf("Close").size(), 2u);
-    plc.heal("RdRTC", 10);
-
-    plc.connectResult = LINK_ERR_CONNECT;
-    ASSERT_EQ(LinkConnectBegin(&setup, 'R', 10, &attempt), LINK_OK);
-    EXPECT_EQ(finish(attempt, handle, value), LINK_ERR_CONNECT);
-    plc.connectResult = LINK_OK;
-
-    // An abandoned attempt leaves no channel open.
-    ASSERT_EQ(LinkConnectBegin(&setup, 'R', 10, &attempt), LINK_OK);
-    EXPECT_EQ(LinkConnectCancel(attempt), LINK_OK);
-    LinkExit();  // waits for the worker
-    EXPECT_FALSE(plc.linkOpen_);
-    EXPECT_EQ(LinkConnectBegin(nullptr, 'R', 10, &attempt), LINK_ERR_BAD_ARGUMENT);
-    EXPECT_EQ(LinkConnectBegin(&setup, 'X', 10, &attempt), LINK_ERR_BAD_MEDIA);
 }
 
 TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {

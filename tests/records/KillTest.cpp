@@ -24,12 +24,14 @@ TEST(RecordKill, DISABLED_RecordingStation) {
     records::Recorder recorder(options);
     recorder.onlineCommand(LINK_OK);
     recorder.skidNumber(6);
-    int32_t values[22] = {};
-    char status[23] = "1000000000000000000000";
+    plc::Tick t;
+    t.state = plc::LinkState::Open;
+    t.picture = true;
+    t.pictureBlocks = {{skid::blocks::Values, LINK_OK, std::vector<int32_t>(22, 0), {}},
+                       {skid::blocks::Status, LINK_OK, {}, "1000000000000000000000"}};
     for (int tick = 1;; ++tick) {
-        values[0] = tick;
-        recorder.blockRead(skid::blocks::Values, LINK_OK, values);
-        recorder.blockRead(skid::blocks::Status, LINK_OK, status);
+        t.pictureBlocks[0].registers[0] = tick;
+        recorder.tick(t);
         recorder.sync();
         std::printf("committed %d\n", tick);
         std::fflush(stdout);

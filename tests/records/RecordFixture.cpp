@@ -29,6 +29,15 @@ void Query(const QString& path, const QString& sql, Row row) {
 
 }  // namespace
 
+plc::Tick PictureTick(std::vector<int32_t> values, std::string status) {
+    plc::Tick t;
+    t.state = plc::LinkState::Open;
+    t.picture = true;  // stamped by the recorder's clock (utcMs 0)
+    t.pictureBlocks = {{skid::blocks::Values, LINK_OK, std::move(values), {}},
+                       {skid::blocks::Status, LINK_OK, {}, std::move(status)}};
+    return t;
+}
+
 std::vector<QString> EventsIn(const QString& path) {
     std::vector<QString> out;
     Query(path, "SELECT kind, text, details FROM events ORDER BY t, id", [&](QSqlQuery& q) {
@@ -78,12 +87,21 @@ void RecordFixture::makeRecorder(const QString& folder) {
 
 void RecordFixture::tick(int r100, bool valuesOk, std::vector<int> alarms, bool statusOk) {
     clock += 1000;
-    int32_t values[22] = {};
-    values[0] = r100;
-    recorder->blockRead(skid::blocks::Values, valuesOk ? LINK_OK : LINK_ERR_TIMEOUT, values);
-    char status[23] = "1000000000000000000000";
-    for (int flag : alarms) status[flag - 100] = '1';
-    recorder->blockRead(skid::blocks::Status, statusOk ? LINK_OK : LINK_ERR_TIMEOUT, status);
+    plc::Tick t;
+    t.state = plc::LinkState::Open;
+    t.picture = true;  // stamped by the recorder's clock (utcMs 0)
+    plc::BlockRead values{skid::blocks::Values, valuesOk ? LINK_OK : LINK_ERR_TIMEOUT, {}, {}};
+    if (valuesOk) {
+        values.registers.assign(22, 0);
+        values.registers[0] = r100;
+    }
+    plc::BlockRead status{skid::blocks::Status, statusOk ? LINK_OK : LINK_ERR_TIMEOUT, {}, {}};
+    if (statusOk) {
+        status.flags = "1000000000000000000000";
+        for (int flag : alarms) status.flags[static_cast<size_t>(flag - 100)] = '1';
+    }
+    t.pictureBlocks = {values, status};
+    recorder->tick(t);
     recorder->sync();
 }
 

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <vector>
 
+#include "plc/SessionTypes.h"
 #include "records/Recorder.h"
 
 // Failure messages show texts of the record as they are.
@@ -23,6 +24,9 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace recordtest {
+
+// An online tick that read the values block and the status block.
+plc::Tick PictureTick(std::vector<int32_t> values, std::string status);
 
 // The events of a record file, oldest first: "kind|text|details".
 std::vector<QString> EventsIn(const QString& path);

@@ -63,8 +63,7 @@ TEST(RecordScreenshots, DISABLED_ADayOfTheBuiltInSkid) {
         if (second % 60 == 2 && hour == 10 && minute == 34) plc.writeFlags(615, 1, "0");
         if (atMinute && hour == 13 && minute == 5) {
             online = false;  // the cable pulled: the link times out
-            int32_t lost[22];
-            recorder.blockRead(skid::blocks::Values, LINK_ERR_TIMEOUT, lost);
+            recorder.linkLost(LINK_ERR_TIMEOUT);
             recorder.offlineTick();
         }
         if (atMinute && hour == 13 && minute == 25) {
@@ -81,12 +80,14 @@ TEST(RecordScreenshots, DISABLED_ADayOfTheBuiltInSkid) {
             recorder.plcCommand("Stop", LINK_OK), plc.stop();
         if (atMinute && hour == 16 && minute == 45) recorder.plcCommand("Run", LINK_OK), plc.run();
         if (!online) continue;
-        int32_t values[22];
-        char status[23] = {};
-        plc.readRegisters(100, 22, values);
-        plc.readFlags(100, 22, status);
-        recorder.blockRead(skid::blocks::Values, LINK_OK, values);
-        recorder.blockRead(skid::blocks::Status, LINK_OK, status);
+        plc::Tick t;
+        t.state = plc::LinkState::Open;
+        t.picture = true;
+        t.pictureBlocks = {{skid::blocks::Values, LINK_OK, std::vector<int32_t>(22), {}},
+                           {skid::blocks::Status, LINK_OK, {}, std::string(22, '0')}};
+        plc.readRegisters(100, 22, t.pictureBlocks[0].registers.data());
+        plc.readFlags(100, 22, t.pictureBlocks[1].flags.data());
+        recorder.tick(t);
         if (second % 3600 == 0) recorder.sync();
     }
     recorder.sync();

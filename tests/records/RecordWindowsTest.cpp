@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "records/Hooks.h"
 #include "records/JournalModel.h"
 #include "records/JournalWindow.h"
 #include "records/RecordStatus.h"
@@ -162,7 +161,7 @@ TEST(RecordStatusPanel, ShownOnlyWhileRecordingIsStopped) {
     emit recorder->statusChanged("");
     EXPECT_FALSE(panel->isVisible());
     records::StopRecording(recorder);
-    EXPECT_EQ(records::Installed(), nullptr);
+    EXPECT_EQ(recorder, nullptr);
 }
 
 }  // namespace

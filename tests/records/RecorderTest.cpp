@@ -46,8 +46,9 @@ TEST_F(RecorderEvents, ConnectionMadeLostWithTheReasonRestoredAndClosed) {
     connect();
     tick(1);
     tick(1, false, {}, false);  // the link times out and closes itself
+    recorder->linkLost(LINK_ERR_TIMEOUT);
     recorder->offlineTick();
-    recorder->offlineTick();  // a second offline tick adds nothing
+    recorder->offlineTick();  // offline ticks add nothing
     connect();
     tick(1);
     recorder->offlineCommand(LINK_OK);

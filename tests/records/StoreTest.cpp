@@ -271,14 +271,12 @@ TEST(RecordSharing, StationsOnOnePcKeepEveryRowAndASoundFile) {
         stations.back()->skidNumber(skids[i]);
     }
     constexpr int kTicks = 300;
-    char status[23] = "0000000000000000000000";
     for (int tick = 1; tick <= kTicks; ++tick) {
         for (size_t i = 0; i < stations.size(); ++i) {
             clocks[i] += 1000;
-            int32_t values[22] = {};
+            std::vector<int32_t> values(22, 0);
             values[0] = skids[i] * 1000 + tick;
-            stations[i]->blockRead(skid::blocks::Values, LINK_OK, values);
-            stations[i]->blockRead(skid::blocks::Status, LINK_OK, status);
+            stations[i]->tick(recordtest::PictureTick(values, std::string(22, '0')));
         }
     }
     for (auto& station : stations) {

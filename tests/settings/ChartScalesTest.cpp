@@ -58,7 +58,7 @@ TEST_F(ChartScalesTest, StoredTextsComeBackUnchangedAtTheNextStart) {
         SCOPED_TRACE(c.what);
         testenv::ClearConfig();
         Store(c.stored);
-        TInstelForm next;
+        TInstelForm next(*session);
         EXPECT_EQ(Shown(next), c.shown);
         next.show();
         next.close();
@@ -78,7 +78,7 @@ TEST_F(ChartScalesTest, ClosingStoresTheTextAsItStandsEveryTime) {
     form->close();
     EXPECT_EQ(Stored(), QStringList({"100", "20000", "", "7", "10000"}));
 
-    TInstelForm next;  // the next start
+    TInstelForm next(*session);  // the next start
     EXPECT_EQ(Shown(next), QStringList({"100", "20000", "", "7", "10000"}));
 }
 

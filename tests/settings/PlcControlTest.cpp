@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "config/RegistryIni.h"
+#include "plc/Link.h"
 #include "settings/RadioGroup.h"
 #include "tests/settings/WindowFixture.h"
 
@@ -27,9 +28,11 @@ TEST_F(PlcControlTest, RestartPassesTheSelectedKind) {
     EXPECT_EQ(form->RadioGroup2->itemIndex(), 0);  // COLD at start
     Yes();
     form->BtnRestart->click();
+    settle();
     form->RadioGroup2->setItemIndex(1);
     Yes();
     form->BtnRestart->click();
+    settle();
     const auto restarts = plc.callsOf("Restart");
     ASSERT_EQ(restarts.size(), 2u);
     EXPECT_EQ(restarts[0].data, "cold");
@@ -42,10 +45,12 @@ TEST_F(PlcControlTest, ClearPassesTheSelectedLetter) {
     EXPECT_EQ(form->RadioGroup1->itemIndex(), 2);  // FLAGS at start
     Yes();
     form->BtnClear->click();
+    settle();
     for (int item : {0, 1, 3, 4, 5}) {
         form->RadioGroup1->setItemIndex(item);
         Yes();
         form->BtnClear->click();
+        settle();
     }
     std::vector<std::string> letters;
     for (const fake::Call& c : plc.callsOf("Clear")) letters.push_back(c.data);
@@ -54,7 +59,6 @@ TEST_F(PlcControlTest, ClearPassesTheSelectedLetter) {
 
 TEST_F(PlcControlTest, EveryCommandShowsTheLibraryTextOfItsResult) {
     connectPlc();
-    LastResult = 12345;
     struct Case {
         const char* op;
         QPushButton* button;
@@ -68,27 +72,33 @@ TEST_F(PlcControlTest, EveryCommandShowsTheLibraryTextOfItsResult) {
         form->StatusBarInst->findChild<QLabel*>()->setText("before");
         if (asks) Yes();
         c.button->click();
+        settle();
         EXPECT_EQ(form->statusText(), OkText());
-        EXPECT_EQ(form->ControlResult, LINK_OK);
+        EXPECT_EQ(form->controlResult(), LINK_OK);
         plc.fail(c.op, 0, LINK_ERR_PLC_BUSY);
         if (asks) Yes();
         c.button->click();
+        settle();
         EXPECT_EQ(form->statusText(), QString::fromLatin1(LinkMessage(LINK_ERR_PLC_BUSY)));
-        EXPECT_EQ(form->ControlResult, LINK_ERR_PLC_BUSY);
+        EXPECT_EQ(form->controlResult(), LINK_ERR_PLC_BUSY);
         EXPECT_EQ(plc.callsOf(c.op).size(), 2u);
     }
-    EXPECT_EQ(LastResult, 12345);  // the commands leave the transfer result alone
     EXPECT_FALSE(plc.running);
 }
 
 TEST_F(PlcControlTest, ClockDialogLeavesTheStatusAlone) {
     connectPlc();
     activate();
-    testenv::AnswerNextModal([](QWidget* dialog) {
+    bool shown = false;
+    testenv::AnswerNextModal([&shown](QWidget* dialog) {
+        shown = true;
         if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
     });
     form->BTNKlockPLC->click();
-    EXPECT_EQ(form->ControlResult, LINK_OK);
+    // The dialog opens once the PLC's clock could be read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
+    settle();
+    EXPECT_EQ(form->controlResult(), LINK_OK);
     EXPECT_EQ(form->statusText(), "Connected");
     EXPECT_FALSE(plc.callsOf("RdClock").empty());
 }
@@ -120,6 +130,7 @@ TEST_F(PlcControlTest, StopRestartAndClearAskFirstWithNoAsTheDefault) {
         });
         form->StatusBarInst->findChild<QLabel*>()->setText("before");
         c.button->click();
+        settle();
         EXPECT_TRUE(question.startsWith(c.names)) << question.toStdString();
         EXPECT_EQ(defaultButton.remove('&'), "No");
         EXPECT_TRUE(plc.callsOf(c.op).empty());
@@ -135,8 +146,9 @@ TEST_F(PlcControlTest, ClockWithTheLinkGoneShowsTheLibraryText) {
     plc.dropLink();
     form->StatusBarInst->findChild<QLabel*>()->setText("before");
     form->BTNKlockPLC->click();
+    settle();
     EXPECT_EQ(form->statusText(), QString::fromLatin1(LinkMessage(LINK_ERR_NOT_OPEN)));
-    EXPECT_EQ(form->ControlResult, LINK_ERR_NOT_OPEN);
+    EXPECT_EQ(form->controlResult(), LINK_ERR_NOT_OPEN);
 }
 
 TEST_F(PlcControlTest, ClickingTheHeadingTwiceLeavesOneSimSwitch) {

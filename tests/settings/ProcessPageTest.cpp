@@ -42,11 +42,12 @@ TEST_F(ProcessPageTest, ReadShowsValuesInRangeAndWriteSendsWhatIsShown) {
     connectPlc();
 
     form->BtnLezenClick();
+    settle();
     const auto reads = plc.callsOf("RdRTC");
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].address, 200);
     EXPECT_EQ(reads[0].count, 22);
-    EXPECT_EQ(LastResult, LINK_OK);
+    EXPECT_EQ(lastResult(), LINK_OK);
     EXPECT_EQ(form->E(200)->boxText(), "10");
     EXPECT_EQ(form->E(207)->boxText(), "10");
     EXPECT_EQ(form->E(208)->boxText(), "30");
@@ -58,6 +59,7 @@ TEST_F(ProcessPageTest, ReadShowsValuesInRangeAndWriteSendsWhatIsShown) {
 
     form->E214->setTime(QTime(7, 5));
     form->BtnWriteClick();
+    settle();
     const std::vector<int32_t> block = Written(plc);
     ASSERT_EQ(block.size(), 22u);
     EXPECT_EQ(block[0], 10);
@@ -67,7 +69,7 @@ TEST_F(ProcessPageTest, ReadShowsValuesInRangeAndWriteSendsWhatIsShown) {
     EXPECT_EQ(block[15], 25);
     EXPECT_EQ(block[21], 10001);
     EXPECT_EQ(form->statusText(), "Writing data to PLC succeded");
-    EXPECT_EQ(LastResult, LINK_OK);
+    EXPECT_EQ(lastResult(), LINK_OK);
 }
 
 TEST_F(ProcessPageTest, SampleTimeOfR214) {
@@ -96,6 +98,7 @@ TEST_F(ProcessPageTest, SampleTimeOfR214) {
         if (!c.valid)
             testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
         form->LezenInst();
+        settle();
         EXPECT_EQ(form->E(213)->boxText(), "77");
         // The registers after R214 are shown even when R214 is no time, so that a
         // following write sends the PLC's own values back, not stale ones.
@@ -121,8 +124,10 @@ TEST_F(ProcessPageTest, AfterAnInvalidSampleTimeNothingIsWritten) {
     activate();
     testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
     form->LezenInst();
+    settle();
     EXPECT_FALSE(form->BtnWrite->isEnabled());
     form->BtnWriteClick();  // the editor's own time would go over R214
+    settle();
     EXPECT_TRUE(plc.callsOf("WrRTC").empty());
     EXPECT_EQ(form->statusText(), settings::kUpdateFirst);
 }
@@ -130,9 +135,11 @@ TEST_F(ProcessPageTest, AfterAnInvalidSampleTimeNothingIsWritten) {
 TEST_F(ProcessPageTest, EmptiedBoxesSendTheirMinimum) {
     connectPlc();
     form->LezenInst();
+    settle();
     for (int a = 200; a <= 221; ++a)
         if (a != 214) form->E(a)->setBoxText(a % 2 ? "" : "-");
     form->BtnWriteClick();
+    settle();
     const std::vector<int32_t> block = Written(plc);
     ASSERT_EQ(block.size(), 22u);
     for (int i = 0; i < 22; ++i) {
@@ -144,6 +151,7 @@ TEST_F(ProcessPageTest, EmptiedBoxesSendTheirMinimum) {
 
 TEST_F(ProcessPageTest, OfflineReadShowsZerosWithinRangeAndCallsNothing) {
     form->LezenInst();
+    settle();
     EXPECT_TRUE(plc.calls.empty());
     for (int a = 200; a <= 221; ++a) {
         if (a == 214) continue;
@@ -158,11 +166,13 @@ TEST_F(ProcessPageTest, FailedReadSaysSoAndKeepsWriteDisabled) {
     connectPlc();
     activate();
     form->LezenInst();
+    settle();
     ASSERT_TRUE(form->BtnWrite->isEnabled());
     const QStringList before = SpinTexts(*form);
     plc.fail("RdRTC", 200, LINK_ERR_TIMEOUT);
     form->BtnLezenClick();
-    EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
+    settle();
+    EXPECT_EQ(lastResult(), LINK_ERR_TIMEOUT);
     EXPECT_EQ(SpinTexts(*form), before);
     EXPECT_EQ(form->statusText(), "Reading data from PLC failure: " +
                                       QString::fromLatin1(LinkMessage(LINK_ERR_TIMEOUT)));
@@ -171,6 +181,7 @@ TEST_F(ProcessPageTest, FailedReadSaysSoAndKeepsWriteDisabled) {
     EXPECT_FALSE(form->BtnWrite->isEnabled());
     plc.heal("RdRTC", 200);
     form->BtnLezenClick();
+    settle();
     EXPECT_TRUE(form->BtnWrite->isEnabled());
     EXPECT_EQ(form->statusText(), "Reading data to PLC succeded.");
 }
@@ -178,15 +189,18 @@ TEST_F(ProcessPageTest, FailedReadSaysSoAndKeepsWriteDisabled) {
 TEST_F(ProcessPageTest, FailedWriteSaysSoAndASuccessfulOneClearsIt) {
     connectPlc();
     form->LezenInst();
+    settle();
     EXPECT_EQ(form->Antwoord3->text(), "-");
     plc.fail("WrRTC", 200, LINK_ERR_MB_ILLEGAL_VALUE);
     form->BtnWriteClick();
-    EXPECT_EQ(LastResult, LINK_ERR_MB_ILLEGAL_VALUE);
+    settle();
+    EXPECT_EQ(lastResult(), LINK_ERR_MB_ILLEGAL_VALUE);
     EXPECT_EQ(form->Antwoord3->text(), "Writing data to PLC failure.");
     EXPECT_EQ(form->statusText(), "Writing data to PLC failure: PLC exception: illegal data value");
     plc.heal("WrRTC", 200);
     form->BtnWriteClick();
-    EXPECT_EQ(LastResult, LINK_OK);
+    settle();
+    EXPECT_EQ(lastResult(), LINK_OK);
     EXPECT_EQ(form->Antwoord3->text(), "-");
     EXPECT_EQ(form->statusText(), "Writing data to PLC succeded");
 }
@@ -197,26 +211,31 @@ TEST_F(ProcessPageTest, OnlyValuesReadFromThisPlcInThisConnectionAreWritten) {
     plc.registers[214] = 1430;
     form->show();
     form->PageControl1->setCurrentWidget(form->TabSheet1);  // off-line: zeros
+    settle();
     ASSERT_EQ(form->E(205)->boxText(), "0");
     connectPlc();
     activate();
     EXPECT_FALSE(form->BtnWrite->isEnabled());
     form->BtnWriteClick();
+    settle();
     EXPECT_TRUE(plc.callsOf("WrRTC").empty());
     EXPECT_EQ(form->statusText(), settings::kUpdateFirst);
 
     form->BtnLezenClick();
+    settle();
     EXPECT_TRUE(form->BtnWrite->isEnabled());
     // A new connection is another PLC as far as the page knows.
-    QString status;
-    CloseChannel(nullptr, status);
-    OpenChannel(nullptr, status);
+    disconnectPlc();
+    connectPlc();
     activate();
     EXPECT_FALSE(form->BtnWrite->isEnabled());
     form->BtnWriteClick();
+    settle();
     EXPECT_TRUE(plc.callsOf("WrRTC").empty());
     form->BtnLezenClick();
+    settle();
     form->BtnWriteClick();
+    settle();
     const std::vector<int32_t> block = Written(plc);
     ASSERT_EQ(block.size(), 22u);
     EXPECT_EQ(block[5], 60);
@@ -246,13 +265,16 @@ TEST_F(ProcessPageTest, GuardFollowsTheConnectionAtEachActivation) {
     EXPECT_FALSE(form->BtnWrite->isEnabled());  // nothing read yet
     EXPECT_EQ(form->statusText(), "Connected");
     form->LezenInst();
+    settle();
     activate();
     EXPECT_TRUE(form->BtnWrite->isEnabled());
 
+    // The link drops; the session finds it at its next tick.
     plc.dropLink();
+    testenv::Tick(*session);
+    EXPECT_FALSE(form->BtnWrite->isEnabled());  // at once: the connection it was read over went
     activate();
     expectEnabled(false);
-    EXPECT_FALSE(form->BtnWrite->isEnabled());
     EXPECT_EQ(form->statusText(), "Connect first!");
 }
 
@@ -268,30 +290,34 @@ TEST_F(ProcessPageTest, FirstOpeningShowsGraphicsAndEveryShowingOfProcessReads) 
     EXPECT_TRUE(plc.callsOf("RdRTC").empty());
 
     form->PageControl1->setCurrentWidget(form->TabSheet1);
+    settle();
     EXPECT_EQ(plc.callsOf("RdRTC").size(), 1u);
     EXPECT_EQ(form->E(200)->boxText(), "123");
     EXPECT_EQ(form->statusText(), "Reading data to PLC succeded.");
 
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     form->PageControl1->setCurrentWidget(form->TabSheet1);
+    settle();
     EXPECT_EQ(plc.callsOf("RdRTC").size(), 2u);
 
-    // Closing only hides; opening again on the Process page reads first, then the
-    // guard replaces the read's status text.
+    // Closing only hides; opening again on the Process page reads again, and the read's
+    // result stays in the status bar: the connection did not change, so the guard has
+    // nothing new to say.
     form->close();
     EXPECT_FALSE(form->isVisible());
     plc.registers[200] = 456;
     form->show();
+    settle();
     EXPECT_EQ(plc.callsOf("RdRTC").size(), 3u);
     EXPECT_EQ(form->E(200)->boxText(), "456");
-    EXPECT_EQ(form->statusText(), "Reading data to PLC succeded.");
     activate();
-    EXPECT_EQ(form->statusText(), "Connected");
+    EXPECT_EQ(form->statusText(), "Reading data to PLC succeded.");
 }
 
 TEST_F(ProcessPageTest, SelectingProcessWhileHiddenReadsNothing) {
     connectPlc();
     form->PageControl1->setCurrentWidget(form->TabSheet1);
+    settle();
     EXPECT_TRUE(plc.callsOf("RdRTC").empty());
     form->show();
     EXPECT_EQ(plc.callsOf("RdRTC").size(), 1u);

@@ -10,13 +10,13 @@
 #include <QtCharts/QValueAxis>
 #include <memory>
 
-#include "plc/Connect.h"
-#include "plc/Link.h"
+#include "plc/PlcSession.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/SelectionSlider.h"
 #include "simulation/Sim.h"
 #include "simulation/TemperatureChart.h"
 #include "tests/support/FakePlc.h"
+#include "tests/support/SessionDriver.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -30,22 +30,30 @@ class SimFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testenv::ClearConfig();
-        ResetConnectModule();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        form = std::make_unique<TSimForm>();
-        form->Timer1->stop();  // ticks are driven by hand
+        form.reset();  // a window never outlives the session it was handed
+        session = testenv::ManualSession();
+        form = std::make_unique<TSimForm>(*session);
         buttonFace = form->panelFor(610)->colour();
     }
     void TearDown() override {
         form.reset();
-        LinkExit();
+        session.reset();
     }
 
     void goOnline() {
-        QString status;
-        OpenChannel(nullptr, status);
-        ASSERT_TRUE(IsOnline());
+        ASSERT_TRUE(testenv::Open(*session));
         plc.clearCalls();
+    }
+    // One tick of the session; the window reads its blocks after the picture's.
+    void tick() { testenv::Tick(*session); }
+    // Waits for what the window asked of the PLC.
+    void settle() { testenv::Settle(*session); }
+    // The window's own reads of the last tick: from R620..R623 on.
+    std::vector<Call> windowReads() const {
+        const std::vector<Call> all = plc.transfers();
+        auto first = std::find(all.begin(), all.end(), Call{"RdRTC", 620, 4, ""});
+        return {first, all.end()};
     }
     // The PLC holds what the sliders show, so a tick moves nothing.
     void plcHoldsStartPositions() {
@@ -57,6 +65,7 @@ class SimFormTest : public ::testing::Test {
     std::vector<Call> registerWrites() const { return plc.callsOf("WrRTC"); }
 
     fake::FakePlc plc;
+    std::unique_ptr<plc::PlcSession> session;
     std::unique_ptr<TSimForm> form;
     QColor buttonFace;
 };
@@ -97,7 +106,9 @@ TEST_F(SimFormTest, SlidersStartAsDesignedWithTheirLabels) {
         EXPECT_EQ(c.slider->pageStep(), 2);
         EXPECT_EQ(c.slider->selStart(), c.selStart);
         EXPECT_EQ(c.slider->selEnd(), c.selEnd);
-        EXPECT_EQ(c.slider->toolTip(), c.hint);
+        // Off-line it says why it cannot be moved to any effect.
+        EXPECT_EQ(c.slider->toolTip(),
+                  QString(c.hint) + " - Off-line: nothing is written to the PLC");
         EXPECT_EQ(c.label->text(), c.text);
     }
     EXPECT_TRUE(plc.calls.empty()) << "start positions are not written";
@@ -145,7 +156,7 @@ TEST_F(SimFormTest, PanelsCarryCaptionsAndHintsAndStartButtonFace) {
         ClickPanel* p = form->panelFor(c.flag);
         ASSERT_NE(p, nullptr) << c.flag;
         EXPECT_EQ(p->text(), c.caption);
-        EXPECT_EQ(p->toolTip(), c.hint);
+        EXPECT_TRUE(p->toolTip().startsWith(c.hint)) << p->toolTip().toStdString();
         EXPECT_EQ(p->size(), QSize(129, 16));
         EXPECT_EQ(p->colour(), buttonFace);
     }
@@ -157,32 +168,41 @@ TEST_F(SimFormTest, OfflineSlidersMoveTheirLabelsAndWriteNothing) {
     form->TrackBarTempFA->setValue(999);
     EXPECT_EQ(form->LabelWT->text(), "Water tank level: 73%");
     EXPECT_EQ(form->LabelTempFA->text(), "Temp. FA tank: 99.9C");
-    form->Timer1Timer();
+    EXPECT_FALSE(form->TrackBarWT->isEnabled());
+    EXPECT_FALSE(form->panelFor(612)->isEnabled());
+    tick();
     form->SetFlag(612);
+    settle();
     EXPECT_TRUE(plc.transfers().empty());
 }
 
 TEST_F(SimFormTest, OnlineSliderWritesItsWholeBlock) {
+    plcHoldsStartPositions();
     goOnline();
+    tick();
+    plc.clearCalls();
     form->TrackBarSFA->setValue(250);
     EXPECT_EQ(form->LabelSFA->text(), "Storage FA tank druk: 2.5Bar");
     form->TrackBarR->setValue(7);
     form->TrackBarR->triggerAction(QAbstractSlider::SliderPageStepSub);  // keyboard page: 2
+    settle();
     EXPECT_EQ(registerWrites(), (std::vector<Call>{{"WrRTC", 600, 6, "280,240,345,24,500,250"},
                                                    {"WrRTC", 620, 4, "50,50,50,7"},
                                                    {"WrRTC", 620, 4, "50,50,50,5"}}));
     EXPECT_EQ(form->LabelR->text(), "Reactor tank level: 5%");
 }
 
-TEST_F(SimFormTest, TickReadsFourBlocksInOrder) {
+TEST_F(SimFormTest, TickReadsFourBlocksInOrderAfterThePicture) {
     plcHoldsStartPositions();
     goOnline();
-    form->Timer1Timer();
-    EXPECT_EQ(plc.transfers(), (std::vector<Call>{{"RdRTC", 620, 4, ""},
-                                                  {"RdRTC", 600, 6, ""},
-                                                  {"RdIOF", 610, 8, ""},
-                                                  {"RdIOF", 630, 8, ""}}));
-    EXPECT_EQ(LastResult, LINK_OK);
+    tick();
+    EXPECT_EQ(windowReads(), (std::vector<Call>{{"RdRTC", 620, 4, ""},
+                                                {"RdRTC", 600, 6, ""},
+                                                {"RdIOF", 610, 8, ""},
+                                                {"RdIOF", 630, 8, ""}}));
+    EXPECT_EQ(plc.transfers().front(), (Call{"RdIOF", 600, 1, ""}));
+    EXPECT_TRUE(form->TrackBarWT->isEnabled());
+    EXPECT_EQ(form->TrackBarWT->toolTip(), "R620");
 }
 
 TEST_F(SimFormTest, OutOfRangePlcValuesAreClampedOnScreenAndNeverWrittenBack) {
@@ -205,7 +225,7 @@ TEST_F(SimFormTest, OutOfRangePlcValuesAreClampedOnScreenAndNeverWrittenBack) {
         plcHoldsStartPositions();
         plc.registers[c.reg] = c.value;
         goOnline();
-        form->Timer1Timer();
+        tick();
         SelectionSlider* slider = (*form).*(c.slider);
         EXPECT_EQ(slider->value(), c.position);
         EXPECT_TRUE(registerWrites().empty());
@@ -214,6 +234,7 @@ TEST_F(SimFormTest, OutOfRangePlcValuesAreClampedOnScreenAndNeverWrittenBack) {
         // Only the operator's move writes the block, with what the sliders show.
         slider->setValue(c.position + (c.position == 0 ? 1 : -1));
         slider->setValue(c.position);
+        settle();
         const int start = c.reg >= 620 ? 620 : 600;
         const std::vector<Call> writes = registerWrites();
         ASSERT_EQ(writes.size(), 2u);
@@ -222,11 +243,34 @@ TEST_F(SimFormTest, OutOfRangePlcValuesAreClampedOnScreenAndNeverWrittenBack) {
     }
 }
 
+TEST_F(SimFormTest, AfterReconnectingNothingIsWrittenUntilTheBlocksAreReadAgain) {
+    plcHoldsStartPositions();
+    goOnline();
+    tick();
+    testenv::Close(*session);
+    plc.registers[621] = 77;  // changed at the PLC while the station was off-line
+    goOnline();
+    EXPECT_FALSE(form->TrackBarWT->isEnabled());
+    EXPECT_EQ(form->TrackBarWT->toolTip(), "R620 - Not read from the PLC yet");
+    form->TrackBarWT->setValue(20);
+    form->SetFlag(636);
+    settle();
+    EXPECT_TRUE(plc.transfers().empty());
+    EXPECT_EQ(plc.registers[621], 77);
+    tick();
+    EXPECT_TRUE(form->TrackBarWT->isEnabled());
+    EXPECT_EQ(form->TrackBarBH2O2->value(), 77);
+    EXPECT_EQ(form->TrackBarWT->value(), 50);
+    form->TrackBarWT->setValue(20);
+    settle();
+    EXPECT_EQ(registerWrites().back(), (Call{"WrRTC", 620, 4, "20,77,50,50"}));
+}
+
 TEST_F(SimFormTest, TickShowsTheLabelOfAClampedLevel) {
     plcHoldsStartPositions();
     plc.registers[620] = 150;
     goOnline();
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(form->LabelWT->text(), "Water tank level: 100%");
 }
 
@@ -237,19 +281,20 @@ TEST_F(SimFormTest, TheTickFollowsThePlcAndWritesNothingBack) {
     plc.registers[601] = 300;
     plc.registers[604] = 750;
     goOnline();
-    form->Timer1Timer();
+    tick();
     EXPECT_TRUE(registerWrites().empty());
     EXPECT_EQ(form->TrackBarBFA->value(), 30);
     EXPECT_EQ(form->LabelBFA->text(), "Buffer FA tank level: 30%");
     EXPECT_EQ(form->LabelSH2O2->text(), "Storage H2O2 tank druk: 7.5Bar");
     // A value the PLC changes after the read is not reverted by an echo of the read.
     plc.registers[622] = 35;
-    form->Timer1Timer();
+    tick();
     EXPECT_TRUE(registerWrites().empty());
     EXPECT_EQ(plc.registers[622], 35);
     EXPECT_EQ(form->TrackBarBFA->value(), 35);
     // The operator's move writes the whole block as the sliders show it.
     form->TrackBarR->setValue(45);
+    settle();
     EXPECT_EQ(registerWrites(), (std::vector<Call>{{"WrRTC", 620, 4, "10,20,35,45"}}));
 }
 
@@ -259,7 +304,7 @@ TEST_F(SimFormTest, ASliderHeldByTheOperatorIsNotMovedByTheTick) {
     plc.registers[621] = 70;
     goOnline();
     form->TrackBarWT->setSliderDown(true);
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(form->TrackBarWT->value(), 50);
     EXPECT_EQ(form->TrackBarBH2O2->value(), 70);
     EXPECT_TRUE(registerWrites().empty());
@@ -268,14 +313,14 @@ TEST_F(SimFormTest, ASliderHeldByTheOperatorIsNotMovedByTheTick) {
     // the held one stays where the operator holds it, and nothing is written.
     plc.registers[621] = 60;
     plc.clearCalls();
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(form->TrackBarBH2O2->value(), 60);
     EXPECT_EQ(form->TrackBarWT->value(), 50);
     EXPECT_TRUE(registerWrites().empty());
 
     // Let go, the slider shows what the PLC holds from the next tick on.
     form->TrackBarWT->setSliderDown(false);
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(form->TrackBarWT->value(), 80);
 }
 
@@ -286,19 +331,28 @@ TEST_F(SimFormTest, FailedRegisterReadLeavesItsSlidersAndTheTickGoesOn) {
     plc.fail("RdRTC", 620, LINK_ERR_TIMEOUT);
     fake::SetFlags(plc, 610, "10000000");
     goOnline();
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(form->TrackBarWT->value(), 50);
     EXPECT_EQ(form->TrackBarTempRT->value(), 400);
     EXPECT_EQ(form->panelFor(610)->colour(), kLime);
-    EXPECT_EQ(plc.callsOf("RdIOF").size(), 2u);
-    EXPECT_EQ(LastResult, LINK_OK);
+    EXPECT_EQ(windowReads().size(), 4u);
+    // A block never read may not be written, and says why.
+    EXPECT_FALSE(form->TrackBarWT->isEnabled());
+    EXPECT_EQ(form->TrackBarWT->toolTip(),
+              "R620 - Read failed: No response from PLC (timeout), channel closed");
+    form->TrackBarWT->setValue(20);
+    settle();
+    EXPECT_TRUE(registerWrites().empty());
 
-    plc.fail("RdRTC", 600, LINK_ERR_LINK_LOST);
+    plc.fail("RdRTC", 600, LINK_ERR_MB_DEVICE_FAILURE);
     plc.heal("RdRTC", 620);
     plc.fail("RdIOF", 630, LINK_ERR_ADDRESS);
-    form->Timer1Timer();
+    tick();
     EXPECT_EQ(form->TrackBarWT->value(), 90);
-    EXPECT_EQ(LastResult, LINK_ERR_ADDRESS);
+    EXPECT_TRUE(form->TrackBarWT->isEnabled());
+    // The last read failed: what the sliders show may be old, so they write nothing.
+    EXPECT_FALSE(form->TrackBarTempRT->isEnabled());
+    EXPECT_FALSE(form->panelFor(630)->isEnabled());
 }
 
 TEST_F(SimFormTest, PanelsShowTheFlagsRead) {
@@ -306,7 +360,7 @@ TEST_F(SimFormTest, PanelsShowTheFlagsRead) {
     fake::SetFlags(plc, 610, "10x10001");
     fake::SetFlags(plc, 630, "01000011");
     goOnline();
-    form->Timer1Timer();
+    tick();
     const char* card1 = "10x10001";
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(form->panelFor(610 + i)->colour(), card1[i] == '1' ? kLime : kPaleGreen)
@@ -321,15 +375,16 @@ TEST_F(SimFormTest, FailedCard1ReadSkipsCard3ForThatTick) {
     plcHoldsStartPositions();
     fake::SetFlags(plc, 630, "1111111");
     goOnline();
-    form->Timer1Timer();
+    tick();
     ASSERT_EQ(form->panelFor(633)->colour(), kLime);
 
     fake::SetFlags(plc, 630, "0000000");
     plc.fail("RdIOF", 610, LINK_ERR_TIMEOUT);
     plc.clearCalls();
-    form->Timer1Timer();
-    EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
-    EXPECT_EQ(plc.callsOf("RdIOF"), (std::vector<Call>{{"RdIOF", 610, 8, ""}}));
+    tick();
+    EXPECT_EQ(
+        windowReads(),
+        (std::vector<Call>{{"RdRTC", 620, 4, ""}, {"RdRTC", 600, 6, ""}, {"RdIOF", 610, 8, ""}}));
     for (int flag = 630; flag <= 636; ++flag)
         EXPECT_EQ(form->panelFor(flag)->colour(), kLime) << flag;
 }
@@ -338,16 +393,21 @@ TEST_F(SimFormTest, TwoClicksWithinOneTickToggleTwice) {
     plcHoldsStartPositions();
     plc.flags[612] = '0';
     goOnline();
+    tick();
+    ASSERT_EQ(form->panelFor(612)->colour(), kPaleGreen);
+    plc.clearCalls();
     QTest::mouseClick(form->panelFor(612), Qt::LeftButton);
     QTest::mouseClick(form->panelFor(612), Qt::LeftButton);
+    settle();
     EXPECT_EQ(plc.transfers(), (std::vector<Call>{{"RdIOF", 612, 1, ""},
                                                   {"WrOF", 612, 1, "1"},
                                                   {"RdIOF", 612, 1, ""},
                                                   {"WrOF", 612, 1, "0"}}));
     EXPECT_EQ(plc.flags[612], '0');
-    EXPECT_EQ(form->panelFor(612)->colour(), buttonFace) << "the colour follows at the tick";
-    form->Timer1Timer();
-    EXPECT_EQ(form->panelFor(612)->colour(), kPaleGreen);
+    plc.flags[612] = '1';
+    EXPECT_EQ(form->panelFor(612)->colour(), kPaleGreen) << "the colour follows at the tick";
+    tick();
+    EXPECT_EQ(form->panelFor(612)->colour(), kLime);
 }
 
 TEST_F(SimFormTest, ToggleWritesTheOppositeOfWhatItRead) {
@@ -356,10 +416,12 @@ TEST_F(SimFormTest, ToggleWritesTheOppositeOfWhatItRead) {
         const char* written;
     } cases[] = {{'1', "0"}, {'0', "1"}, {'?', "1"}};
     goOnline();
+    tick();
     for (const auto& c : cases) {
         plc.flags[636] = c.held;
         plc.clearCalls();
         form->SetFlag(636);
+        settle();
         EXPECT_EQ(plc.callsOf("WrOF"), (std::vector<Call>{{"WrOF", 636, 1, c.written}}));
     }
 }
@@ -368,29 +430,30 @@ TEST_F(SimFormTest, FailedToggleReadWritesNothing) {
     plc.flags[615] = '1';
     plc.fail("RdIOF", 615, LINK_ERR_TIMEOUT);
     goOnline();
+    tick();
     form->SetFlag(615);
-    EXPECT_EQ(LastResult, LINK_ERR_TIMEOUT);
+    settle();
     EXPECT_TRUE(plc.callsOf("WrOF").empty());
     EXPECT_EQ(plc.flags[615], '1');
 }
 
 TEST_F(SimFormTest, NeverShownWindowKeepsReadingAndWritesNothing) {
-    // The timer runs from creation, whether or not the window is ever shown.
-    TSimForm fresh;
-    EXPECT_FALSE(fresh.isVisible());
-    EXPECT_TRUE(fresh.Timer1->isActive());
-    EXPECT_EQ(fresh.Timer1->interval(), 1000);
-    fresh.Timer1->stop();
-
+    // The window reads with every tick from its creation, whether or not it is ever shown.
+    EXPECT_FALSE(form->isVisible());
     plcHoldsStartPositions();
     plc.registers[622] = 65;
     fake::SetFlags(plc, 610, "1");
     goOnline();
-    fresh.Timer1Timer();
-    EXPECT_FALSE(fresh.isVisible());
-    EXPECT_EQ(fresh.TrackBarBFA->value(), 65);
+    tick();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->TrackBarBFA->value(), 65);
     EXPECT_TRUE(registerWrites().empty());
-    EXPECT_EQ(fresh.panelFor(610)->colour(), kLime);
+    EXPECT_EQ(form->panelFor(610)->colour(), kLime);
+    // Gone, it is read no more.
+    form.reset();
+    plc.clearCalls();
+    tick();
+    EXPECT_TRUE(windowReads().empty());
 }
 
 TEST_F(SimFormTest, ChartIsAFixedFrameWithThreeEmptyLines) {

@@ -89,7 +89,9 @@ class FakeLink : public plc::PlcLink {
 
   private:
     LinkResult record(const char* op, int address, int count, std::string data) {
-        plc_.calls.push_back({op, address, count, std::move(data)});
+        Call call{op, address, count, std::move(data)};
+        if (plc_.beforeCall) plc_.beforeCall(call);
+        plc_.calls.push_back(std::move(call));
         const LinkResult result = plc_.failureFor(op, address);
         if (result != LINK_OK && plc_.failureClosesLink) plc_.linkOpen_ = false;
         return result;

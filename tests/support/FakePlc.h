@@ -3,7 +3,10 @@
 // fail or return any value.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +24,10 @@ struct Call {
     std::string data;  // flags written, registers written as "v1,v2,..", media, mode
     bool operator==(const Call&) const = default;
 };
+// Test failures show a call as "RdRTC 100x22 data".
+inline void PrintTo(const Call& c, std::ostream* os) {
+    *os << c.op << ' ' << c.address << 'x' << c.count << (c.data.empty() ? "" : " ") << c.data;
+}
 
 class FakePlc {
   public:
@@ -42,8 +49,9 @@ class FakePlc {
     std::vector<Call> transfers() const;
     void clearCalls() { calls.clear(); }
 
-    // Scripting.
-    LinkResult connectResult = LINK_OK;
+    // Scripting. What the PLC session's own reconnect attempts meet may change while they
+    // run: these few are atomic.
+    std::atomic<LinkResult> connectResult{LINK_OK};
     // A connect that the driver accepts but whose link never reports open.
     bool connectButNotOpen = false;
     // Make op at address fail with code until healed ("RdRTC", 100).
@@ -56,13 +64,16 @@ class FakePlc {
     // Writes are answered with success and thrown away.
     bool ignoreWrites = false;
     LinkResult disconnectResult = LINK_OK;
+    // Called on the calling thread (the PLC session's) before each call is answered: a
+    // test can hold the PLC there, as a slow PLC would.
+    std::function<void(const Call&)> beforeCall;
     // The open link closes itself, as after a broken cable.
     void dropLink() { linkOpen_ = false; }
-    int connects = 0;
+    std::atomic<int> connects{0};
 
     // Used by the fake link.
     LinkResult failureFor(const std::string& op, int address) const;
-    bool linkOpen_ = false;
+    std::atomic<bool> linkOpen_{false};
 
   private:
     std::map<std::pair<std::string, int>, LinkResult> failures_;

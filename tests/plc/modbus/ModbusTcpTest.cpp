@@ -13,8 +13,10 @@
 #include <QSpinBox>
 
 #include "plc/Connect.h"
+#include "plc/PlcSession.h"
 #include "softplc/server/ServerProcess.h"
 #include "tests/plc/modbus/LinkFixture.h"
+#include "tests/support/SessionDriver.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -110,24 +112,23 @@ TEST_F(TcpTest, CommandsAndClockGoThroughTheCommandBlock) {
 }
 
 TEST_F(TcpTest, TheStationGoesOfflineWhenTheServerDies) {
-    ResetConnectModule();
-    ChannelSetup = setup;
-    QString status;
-    OpenChannel(nullptr, status);
-    ASSERT_TRUE(IsOnline()) << status.toStdString();
-    EXPECT_EQ(LinkReadRegisters(ChannelHandle, 'R', 100, 22, RegBuffer), LINK_OK);
+    auto session = testenv::ManualSession();
+    session->setSetup(setup);
+    ASSERT_TRUE(testenv::Open(*session)) << session->status().result;
+    testenv::Tick(*session);
+    ASSERT_TRUE(session->isOnline());
 
     server.kill();
-    const LinkResult lost = LinkReadRegisters(ChannelHandle, 'R', 100, 22, RegBuffer);
+    testenv::Tick(*session);
+    EXPECT_FALSE(session->isOnline());
+    EXPECT_EQ(session->status().cause, plc::StatusCause::Lost);
+    const LinkResult lost = session->status().result;
     EXPECT_TRUE(lost == LINK_ERR_LINK_LOST || lost == LINK_ERR_TIMEOUT) << lost;
-    EXPECT_FALSE(IsOnline());
-    EXPECT_EQ(LinkReadRegisters(ChannelHandle, 'R', 100, 22, RegBuffer), LINK_ERR_BAD_HANDLE);
-    ResetConnectModule();
 }
 
 // The operator's way: the connection dialog set to Modbus TCP, then "On-line".
 TEST_F(TcpTest, TheConnectionDialogReachesTheServer) {
-    ResetConnectModule();
+    LinkSetup chosen{};
     const int port = server.port();
     testenv::AnswerNextModal([port](QWidget* dialog) {
         for (auto* box : dialog->findChildren<QComboBox*>()) {
@@ -142,17 +143,16 @@ TEST_F(TcpTest, TheConnectionDialogReachesTheServer) {
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         buttons->button(QDialogButtonBox::Ok)->click();
     });
-    ASSERT_EQ(LinkSetupDialog(nullptr, &ChannelSetup), 1);
-    EXPECT_EQ(ChannelSetup.Driver, uint32_t{LINK_DRIVER_MODBUS_TCP});
-    QString status;
-    OpenChannel(nullptr, status);
-    EXPECT_TRUE(IsOnline()) << status.toStdString();
-    EXPECT_TRUE(status.startsWith("Connection : ")) << status.toStdString();
-    int32_t r10[50];
-    EXPECT_EQ(LinkReadRegisters(ChannelHandle, 'R', 10, 1, r10), LINK_OK);
-    CloseChannel(nullptr, status);
-    EXPECT_FALSE(IsOnline());
-    ResetConnectModule();
+    ASSERT_EQ(LinkSetupDialog(nullptr, &chosen), 1);
+    EXPECT_EQ(chosen.Driver, uint32_t{LINK_DRIVER_MODBUS_TCP});
+    auto session = testenv::ManualSession();
+    session->setSetup(chosen);
+    EXPECT_TRUE(testenv::Open(*session)) << session->status().result;
+    EXPECT_TRUE(session->status().skidNumber.has_value());
+    EXPECT_EQ(ConnectedStatusText(session->status()),
+              QString("Connection : OK   TCP 127.0.0.1:%1, - bps").arg(port));
+    testenv::Close(*session);
+    EXPECT_FALSE(session->isOnline());
 }
 
 TEST_F(TcpTest, AFrozenServerCostsOneTimeoutThenTheChannelIsClosed) {

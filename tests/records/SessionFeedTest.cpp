@@ -1,6 +1,6 @@
-// The station's own windows feed the record through their hook lines: the main window's
-// poll, connection commands, simulation switch and alarm light, and the settings window's
-// settings and PLC commands, against the scripted PLC.
+// The record as the station feeds it: from the PLC session, which reports every tick whole,
+// every change of the link and every request with its real result, while the operator uses
+// the main, settings and simulation windows against the scripted PLC.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -8,39 +8,48 @@
 #include <QTimer>
 
 #include "monitor/Hoofd.h"
-#include "plc/Connect.h"
+#include "plc/PlcSession.h"
 #include "records/DataFolder.h"
-#include "records/Hooks.h"
 #include "records/Recorder.h"
+#include "records/SessionFeed.h"
 #include "settings/Instellingen.h"
 #include "settings/SpinBox.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/Sim.h"
 #include "tests/records/RecordFixture.h"
 #include "tests/support/FakePlc.h"
+#include "tests/support/SessionDriver.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
-class StationHooks : public ::testing::Test {
+class SessionFeed : public ::testing::Test {
   protected:
     void SetUp() override {
         testenv::ClearConfig();
-        ResetConnectModule();
         plc.registers[10] = 6;
-        form = std::make_unique<THoofdForm>();
-        form->Timer1->stop();
+        session = testenv::ManualSession();
+        form = std::make_unique<THoofdForm>(*session);
         records::RecorderOptions options;
         options.folder = dir.path();
         options.eventText = [](int index) {
             return index == 1 ? QString("Emergency stop") : QString("No Emergency stop");
         };
         recorder = std::make_unique<records::Recorder>(options);
-        records::Install(recorder.get());
+        // As the station wires them.
+        records::FeedFromSession(*recorder, *session);
+        QObject::connect(form.get(), &THoofdForm::stationClosing, recorder.get(),
+                         &records::Recorder::stationClosed);
     }
     void TearDown() override {
-        records::Install(nullptr);
         form.reset();
+        session.reset();
+    }
+    void tick() { testenv::Tick(*session); }
+    template <typename F>
+    void act(F command) {
+        command();
+        testenv::Settle(*session);
     }
     std::vector<QString> events() const {
         recorder->sync();
@@ -49,30 +58,31 @@ class StationHooks : public ::testing::Test {
 
     QTemporaryDir dir;
     fake::FakePlc plc;
-    std::unique_ptr<THoofdForm> form;
     std::unique_ptr<records::Recorder> recorder;
+    std::unique_ptr<plc::PlcSession> session;
+    std::unique_ptr<THoofdForm> form;
 };
 
-TEST_F(StationHooks, ThePollAndTheMainWindowsCommandsAreRecorded) {
-    form->Online1Click();
+TEST_F(SessionFeed, ThePollAndTheMainWindowsCommandsAreRecorded) {
+    act([&] { form->Online1Click(); });
     plc.flags[112] = '1';
-    form->Timer1Timer();
+    tick();
     plc.flags[112] = '0';
-    form->Timer1Timer();
+    tick();
     plc.flags[112] = '1';
     plc.fail("RdIOF", 100, LINK_ERR_TIMEOUT);  // not seen: no event
-    form->Timer1Timer();
+    tick();
     plc.heal("RdIOF", 100);
     plc.flags[112] = '0';
-    form->Timer1Timer();
-    form->SimulatieUitClick();
-    form->P105MouseDown();
-    form->P105MouseUp();
+    tick();
+    act([&] { form->SimulatieUitClick(); });
+    act([&] { form->P105MouseDown(); });
+    act([&] { form->P105MouseUp(); });
+    // The values block fails and the read closes the channel: the session says why.
+    plc.failureClosesLink = true;
     plc.fail("RdRTC", 100, LINK_ERR_TIMEOUT);
-    form->Timer1Timer();
-    plc.dropLink();
-    form->Timer1Timer();
-    form->Timer1Timer();
+    tick();
+    tick();
     const std::vector<QString> got = events();
     ASSERT_EQ(got.size(), 6u) << ::testing::PrintToString(got);
     EXPECT_EQ(got[0], "connection|On-line: connection made|OK");
@@ -87,16 +97,16 @@ TEST_F(StationHooks, ThePollAndTheMainWindowsCommandsAreRecorded) {
     EXPECT_EQ(samples.back().second, -1);
 }
 
-TEST_F(StationHooks, TheSettingsWindowsWritesAndCommandsAreRecorded) {
-    form->Online1Click();
+TEST_F(SessionFeed, TheSettingsWindowsWritesAndCommandsAreRecorded) {
+    act([&] { form->Online1Click(); });
     for (int i = 0; i < 22; ++i) plc.registers[200 + i] = 20;
     plc.registers[214] = 130;
-    TInstelForm settings;
-    settings.LezenInst();
+    TInstelForm settings(*session);
+    act([&] { settings.LezenInst(); });
     settings.E(205)->setValue(26);
-    settings.BtnWriteClick();
-    settings.BtnRunClick();
-    form->Offline1Click();
+    act([&] { settings.BtnWriteClick(); });
+    act([&] { settings.BtnRunClick(); });
+    act([&] { form->Offline1Click(); });
     const std::vector<QString> got = events();
     ASSERT_EQ(got.size(), 4u) << ::testing::PrintToString(got);
     EXPECT_EQ(got[1], "settings|Settings written (1 changed)|R205: 20 -> 26; result: OK");
@@ -104,16 +114,17 @@ TEST_F(StationHooks, TheSettingsWindowsWritesAndCommandsAreRecorded) {
     EXPECT_EQ(got[3], "connection|Off-line: disconnected by the operator|OK");
 }
 
-TEST_F(StationHooks, TheSimulationWindowsResetAlarmAndClosingTheStationAreRecorded) {
-    form->Online1Click();
-    TSimForm sim;
+TEST_F(SessionFeed, TheSimulationWindowsResetAlarmAndClosingTheStationAreRecorded) {
+    act([&] { form->Online1Click(); });
+    TSimForm sim(*session);
+    tick();  // the window toggles only what it has read
     ClickPanel* reset = sim.panelFor(615);
     ASSERT_NE(reset, nullptr);
-    QTest::mouseClick(reset, Qt::LeftButton);  // F615 set: the alarms are reset
+    act([&] { QTest::mouseClick(reset, Qt::LeftButton); });  // F615 set: alarms reset
     EXPECT_EQ(plc.flags[615], '1');
-    QTest::mouseClick(reset, Qt::LeftButton);  // and let go: not a reset
+    act([&] { QTest::mouseClick(reset, Qt::LeftButton); });  // and let go: not a reset
     EXPECT_EQ(plc.flags[615], '0');
-    QTest::mouseClick(sim.panelFor(614), Qt::LeftButton);  // another switch: not a reset
+    act([&] { QTest::mouseClick(sim.panelFor(614), Qt::LeftButton); });  // not a reset
     form->FormClose();
     const std::vector<QString> got = events();
     ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
