@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -33,14 +34,16 @@ constexpr int kSlowReplyMs = 800;
 
 softplc::server::ServerProcess g_frozen;
 
-// Runs the event loop for ms milliseconds, or until done says so.
+// Runs the event loop for ms milliseconds, or until done says so, looking every 5 ms.
 template <typename Done>
 bool RunUntil(int ms, Done done) {
+    QTimer look;
+    look.start(5);
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) {
         if (done()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return done();
 }

@@ -63,6 +63,7 @@ std::string CheckSetup(const LinkSetup& s) {
     if (timeout < 50 || timeout > 60000)
         return "The response timeout must lie between 50 and 60000 ms.";
     if (s.AutoReconnect > LINK_RECONNECT_OFF) return "Unknown reconnect setting.";
+    if (s.RunState > LINK_RUNSTATE_NEVER) return "Unknown run state setting.";
     switch (s.Driver) {
         case LINK_DRIVER_SIMULATED:
             return {};

@@ -110,6 +110,12 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const LinkSetup& setup)
     controlBase_->setSpecialValueText("default");
     controlBase_->setObjectName("controlBase");
     modbusForm->addRow("Command block at register:", controlBase_);
+    // toravel-plc tells its run state by itself; another PLC only when it keeps the
+    // command word, which the operator says here.
+    runState_ = new QCheckBox("Read the run state from the command word", modbus);
+    runState_->setChecked(setup.RunState == LINK_RUNSTATE_COMMAND);
+    runState_->setObjectName("runState");
+    modbusForm->addRow(runState_);
 
     auto* common = new QFormLayout();
     timeout_ = NumberBox(this, 50, 60000, static_cast<int>(EffectiveTimeoutMs(setup)));
@@ -164,6 +170,11 @@ LinkSetup ConnectionDialog::collect() const {
     s.RegisterBase = static_cast<uint32_t>(registerBase_->value());
     s.LowWordFirst = wordOrder_->currentData().toUInt();
     s.ControlBase = static_cast<uint32_t>(controlBase_->value());
+    // A setup that said "never" keeps it unless the operator asks for the command word.
+    if (runState_->isChecked())
+        s.RunState = LINK_RUNSTATE_COMMAND;
+    else if (s.RunState == LINK_RUNSTATE_COMMAND)
+        s.RunState = LINK_RUNSTATE_REPORTED;
     SetTextField(s.Host, sizeof s.Host, host_->text().trimmed().toStdString());
     s.TcpPort = static_cast<uint32_t>(tcpPort_->value());
     SetTextField(s.Device, sizeof s.Device, device_->text().trimmed().toStdString());

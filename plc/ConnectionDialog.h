@@ -43,6 +43,7 @@ class ConnectionDialog : public QDialog {
     QSpinBox* controlBase_;
     QCheckBox* poll5_;
     QCheckBox* reconnect_;
+    QCheckBox* runState_;
 };
 
 }  // namespace plc

@@ -60,6 +60,13 @@ enum LinkAutoReconnect : uint32_t {
     LINK_RECONNECT_OFF = 2,
 };
 
+// Where the station learns whether the PLC program runs.
+enum LinkRunStateSource : uint32_t {
+    LINK_RUNSTATE_REPORTED = 0,  // from a PLC that tells: the built-in skid, toravel-plc
+    LINK_RUNSTATE_COMMAND = 1,   // from the command word of another PLC that keeps one
+    LINK_RUNSTATE_NEVER = 2,     // not read at all
+};
+
 // The channel setup record. Its size and the two fields callers read (IsOpen at 48,
 // Poll5Seconds at 264) are fixed; the rest is this library's own layout. An all-zero
 // record is valid: it selects the built-in simulated skid with default timeouts.
@@ -85,7 +92,8 @@ struct LinkSetup {
     uint32_t RegisterBase;   // 272: holding register number of R0's high word
     uint32_t LowWordFirst;   // 276: non-zero if the PLC sends the low word first
     uint32_t ControlBase;    // 280: first holding register of the command block
-    uint8_t Reserved[528 - 284];
+    uint32_t RunState;       // 284: LinkRunStateSource
+    uint8_t Reserved[528 - 288];
 };
 
 static_assert(sizeof(LinkSetup) == 528, "the channel setup record is 528 bytes");

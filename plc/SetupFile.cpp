@@ -81,6 +81,7 @@ LinkResult LinkReadSetup(const char* iniFile, const char* setupName, LinkSetup* 
         ok = ok && ReadNumber(ini, "LowWordFirst", read.LowWordFirst);
         ok = ok && ReadNumber(ini, "ControlBase", read.ControlBase);
         ok = ok && ReadNumber(ini, "AutoReconnect", read.AutoReconnect);
+        ok = ok && ReadNumber(ini, "RunState", read.RunState);
         const QString parityText = ini.value("Parity").toString().trimmed();
         if (!parityText.isEmpty()) {
             ok = ok && parityText.size() == 1;
@@ -126,6 +127,7 @@ LinkResult LinkWriteSetup(const char* iniFile, const char* setupName, const Link
         ini.setValue("LowWordFirst", setup->LowWordFirst ? 1 : 0);
         ini.setValue("ControlBase", setup->ControlBase);
         ini.setValue("AutoReconnect", setup->AutoReconnect);
+        ini.setValue("RunState", setup->RunState);
         ini.endGroup();
         ini.sync();
         return ini.status() == QSettings::NoError ? LINK_OK : LINK_ERR_SETUP_WRITE;

@@ -10,7 +10,8 @@ namespace {
 
 class SimulatedSkidLink : public PlcLink {
   public:
-    explicit SimulatedSkidLink(softplc::SoftPlc& plc) : plc_(plc) {}
+    SimulatedSkidLink(softplc::SoftPlc& plc, bool tellsRunState)
+        : plc_(plc), tellsRunState_(tellsRunState) {}
 
     bool isOpen() const override { return open_; }
 
@@ -40,6 +41,7 @@ class SimulatedSkidLink : public PlcLink {
     }
     LinkResult runState(bool& running) override {
         if (!open_) return LINK_ERR_NOT_OPEN;
+        if (!tellsRunState_) return LINK_ERR_NOT_SUPPORTED;
         plc_.advanceTo(std::chrono::steady_clock::now());
         running = plc_.isRunning();
         return LINK_OK;
@@ -69,6 +71,7 @@ class SimulatedSkidLink : public PlcLink {
     }
 
     softplc::SoftPlc& plc_;
+    bool tellsRunState_;
     bool open_ = true;
 };
 
@@ -79,10 +82,10 @@ softplc::SoftPlc& BuiltInSkid() {
     return skid;
 }
 
-LinkResult OpenSimulatedSkid(const LinkSetup&, std::unique_ptr<PlcLink>& link) {
+LinkResult OpenSimulatedSkid(const LinkSetup& setup, std::unique_ptr<PlcLink>& link) {
     softplc::SoftPlc& skid = BuiltInSkid();
     skid.advanceTo(std::chrono::steady_clock::now());
-    link = std::make_unique<SimulatedSkidLink>(skid);
+    link = std::make_unique<SimulatedSkidLink>(skid, setup.RunState != LINK_RUNSTATE_NEVER);
     return LINK_OK;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ class ModbusLink : public PlcLink {
           flagBase_(setup.FlagBase),
           registerBase_(setup.RegisterBase),
           controlBase_(setup.ControlBase ? setup.ControlBase : kDefaultControlBase),
-          lowWordFirst_(setup.LowWordFirst != 0) {}
+          lowWordFirst_(setup.LowWordFirst != 0),
+          reportsRunState_(setup.RunState == LINK_RUNSTATE_COMMAND) {}
 
     bool isOpen() const override { return ctx_ != nullptr; }
 
@@ -108,12 +110,16 @@ class ModbusLink : public PlcLink {
         return command(kCommandClear, static_cast<uint16_t>(static_cast<unsigned char>(media)));
     }
 
-    // The command word reads 1 while the PLC program runs and 0 while it is stopped.
+    // The command word reads 1 while the PLC program runs and 0 while it is stopped. It is
+    // read only from a PLC known to keep it; a read that fails leaves the link as it was,
+    // for the run state is no process value.
     LinkResult runState(bool& running) override {
+        if (!reportsRunState_) return LINK_ERR_NOT_SUPPORTED;
         if (!fits(controlBase_, 0, kCommandBlockWords)) return LINK_ERR_ADDRESS;
         std::vector<uint8_t> data;
-        const LinkResult result = controlResult(transact(
-            ReadHoldingRegisters(static_cast<uint16_t>(controlBase_ + kCommandWord), 1), data));
+        const LinkResult result = controlResult(
+            transact(ReadHoldingRegisters(static_cast<uint16_t>(controlBase_ + kCommandWord), 1),
+                     data, KeepOnTimeout::Yes));
         if (result != LINK_OK) return result;
         running = ((data[0] << 8) | data[1]) != 0;
         return LINK_OK;
@@ -227,13 +233,20 @@ class ModbusLink : public PlcLink {
         return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
     }
 
-    LinkResult transact(const Request& request, std::vector<uint8_t>& data) {
+    // Whether a request that meets no answer closes the channel. Only requests the station
+    // can do without (the run state, the identification) keep it: their late answer is
+    // recognised by its transaction id over TCP and thrown away when it comes.
+    enum class KeepOnTimeout { No, Yes };
+
+    LinkResult transact(const Request& request, std::vector<uint8_t>& data,
+                        KeepOnTimeout keep = KeepOnTimeout::No) {
         if (!ctx_) return LINK_ERR_NOT_OPEN;
         lastException_ = 0;
         ++transactionId_;
         if (transport_ == Transport::Tcp) {
-            // Anything left on the socket belongs to no request of ours.
-            if (tcpBytesPending()) return fail(LINK_ERR_BAD_REPLY);
+            // Anything left on the socket belongs to no request of ours, unless a late
+            // answer is owed; that one is read and dropped below.
+            if (tcpBytesPending() && lateAnswers_.empty()) return fail(LINK_ERR_BAD_REPLY);
             const LinkResult sent = sendTcp(TcpAdu(transactionId_, unit_, request));
             if (sent != LINK_OK) return fail(sent);
         } else {
@@ -245,15 +258,24 @@ class ModbusLink : public PlcLink {
                 return fail(LINK_ERR_LINK_LOST);
         }
         uint8_t reply[MODBUS_MAX_ADU_LENGTH];
-        const int size = modbus_receive_confirmation(ctx_.get(), reply);
+        int size = modbus_receive_confirmation(ctx_.get(), reply);
+        // A late answer to an earlier request that timed out: dropped, the wait goes on.
+        while (size >= 7 && transport_ == Transport::Tcp && !lateAnswers_.empty() &&
+               lateAnswers_.erase(static_cast<uint16_t>((reply[0] << 8) | reply[1])) > 0)
+            size = modbus_receive_confirmation(ctx_.get(), reply);
         if (size < 0) {
+            if (errno == ETIMEDOUT && keep == KeepOnTimeout::Yes) {
+                if (transport_ == Transport::Tcp) lateAnswers_.insert(transactionId_);
+                return LINK_ERR_TIMEOUT;
+            }
             if (errno == ETIMEDOUT) return fail(LINK_ERR_TIMEOUT);
             if (errno == EMBBADCRC || errno == EMBBADDATA || errno == EMBBADSLAVE ||
                 errno == EMBBADEXC || errno == EMBUNKEXC)
                 return fail(LINK_ERR_BAD_REPLY);
             return fail(LINK_ERR_LINK_LOST);
         }
-        if (transport_ == Transport::Tcp && tcpBytesPending()) return fail(LINK_ERR_BAD_REPLY);
+        if (transport_ == Transport::Tcp && tcpBytesPending() && lateAnswers_.empty())
+            return fail(LINK_ERR_BAD_REPLY);
         ReplyCheck check = CheckReply(request, transport_, transactionId_, unit_, reply,
                                       static_cast<size_t>(size));
         if (check.closeLink()) return fail(LINK_ERR_BAD_REPLY);
@@ -272,6 +294,9 @@ class ModbusLink : public PlcLink {
     uint32_t registerBase_;
     uint32_t controlBase_;
     bool lowWordFirst_;
+    bool reportsRunState_;
+    // Transaction ids of requests given up on whose answers may still come.
+    std::set<uint16_t> lateAnswers_;
     uint16_t transactionId_ = 0;
     uint8_t lastException_ = 0;
 };

@@ -71,6 +71,10 @@ TEST_F(ConnectTest, EditOfflineConfirmedWritesTheSetup) {
         driver->setCurrentIndex(1);                 // Modbus TCP
         reconnectOffered = reconnect->isChecked();  // on by default for Modbus
         dialog->findChild<QLineEdit*>("host")->setText("192.0.2.10");
+        // Another PLC that keeps the command word: its run state is read from it.
+        auto* runState = dialog->findChild<QCheckBox*>("runState");
+        EXPECT_FALSE(runState->isChecked());
+        runState->setChecked(true);
         testenv::ClickButton(dialog, "OK");
     });
     EXPECT_TRUE(EditChannelSetup(nullptr, setup, status));
@@ -81,6 +85,7 @@ TEST_F(ConnectTest, EditOfflineConfirmedWritesTheSetup) {
     EXPECT_EQ(stored.Driver, static_cast<uint32_t>(LINK_DRIVER_MODBUS_TCP));
     EXPECT_EQ(plc::HostOf(stored), "192.0.2.10");
     EXPECT_EQ(stored.AutoReconnect, static_cast<uint32_t>(LINK_RECONNECT_ON));
+    EXPECT_EQ(stored.RunState, static_cast<uint32_t>(LINK_RUNSTATE_COMMAND));
 
     // Switched off, it stays off, also for Modbus.
     testenv::AnswerNextModal([](QWidget* dialog) {

@@ -208,6 +208,7 @@ TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {
     written.Poll5Seconds = 1;
     written.TimeoutMs = 750;
     written.AutoReconnect = LINK_RECONNECT_OFF;
+    written.RunState = LINK_RUNSTATE_COMMAND;
     ASSERT_EQ(LinkWriteSetup("Toravel.ini", "GoOnline", &written), LINK_OK);
     LinkSetup read{};
     ASSERT_EQ(LinkReadSetup("Toravel.ini", "GoOnline", &read), LINK_OK);
@@ -218,6 +219,7 @@ TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {
     EXPECT_EQ(read.Poll5Seconds, 1u);
     EXPECT_EQ(read.TimeoutMs, 750u);
     EXPECT_EQ(read.AutoReconnect, static_cast<uint32_t>(LINK_RECONNECT_OFF));
+    EXPECT_EQ(read.RunState, static_cast<uint32_t>(LINK_RUNSTATE_COMMAND));
     EXPECT_FALSE(plc::AutoReconnectOn(read));
     read.AutoReconnect = LINK_RECONNECT_DEFAULT;  // Modbus retries unless told otherwise
     EXPECT_TRUE(plc::AutoReconnectOn(read));
@@ -230,7 +232,8 @@ TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {
     for (const char* damage : {"[GoOnline]\nDriver=Teleport\n", "[GoOnline]\nPort=abc\n",
                                "[GoOnline]\nDriver=ModbusTCP\nHost=\n",
                                "[GoOnline]\nDriver=ModbusRTU\nDevice=/dev/x\nParity=Q\n",
-                               "[GoOnline]\nAutoReconnect=3\n", "\x01\x02\xff garbage \n[[["}) {
+                               "[GoOnline]\nAutoReconnect=3\n", "[GoOnline]\nRunState=3\n",
+                               "\x01\x02\xff garbage \n[[["}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(damage);
