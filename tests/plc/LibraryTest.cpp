@@ -248,6 +248,25 @@ TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {
     EXPECT_EQ(LinkReadSetup("Toravel.ini", "GoOnline", &read), LINK_ERR_SETUP_NOT_FOUND);
 }
 
+// The limits a setup must keep, at their edges: what the dialog offers is what the file
+// may hold.
+TEST_F(LibraryTest, SetupLimitsAtTheirEdges) {
+    const struct {
+        uint32_t timeoutMs, unitId;
+        bool usable;
+    } cases[] = {
+        {0, 0, true},  // both at their defaults
+        {50, 1, true},     {60000, 247, true}, {49, 1, false},
+        {60001, 1, false}, {1000, 248, false}, {1000, 255, false},
+    };
+    for (const auto& c : cases) {
+        LinkSetup s = plc::TcpSetup("10.0.0.7", 502, c.timeoutMs);
+        s.UnitId = c.unitId;
+        EXPECT_EQ(plc::CheckSetup(s).empty(), c.usable)
+            << c.timeoutMs << " ms, unit " << c.unitId << ": " << plc::CheckSetup(s);
+    }
+}
+
 TEST_F(LibraryTest, PortAndBaudrateNamesPerDriver) {
     LinkSetup s{};
     EXPECT_EQ(plc::PortName(s), "Built-in skid");
