@@ -196,19 +196,22 @@ void THoofdForm::FormCreate() {
     // The channel setup is loaded whatever failed before: without it the station would
     // connect to the built-in skid instead of the PLC the operator has set up.
     LinkSetup channelSetup{};
-    const LinkResult setup = LoadChannelSetup(channelSetup);
+    QString setupProblem;
+    const LinkResult setup = LoadChannelSetup(channelSetup, &setupProblem);
     session_.setSetup(channelSetup);
+    // Only a setup file that does not exist stands for the built-in skid.
     SetupUsable = setup == LINK_OK || setup == LINK_ERR_SETUP_NOT_FOUND;
     SimActive = false;
     MenuAct();
     if (!SetupUsable) {
         // A damaged setup file is neither used nor overwritten: the operator chooses.
-        StatusText = QString("Channel setup %1: %2").arg(SetupFileLocation(), LinkMessage(setup));
-        panels_[0]->setText(StatusText);
+        const QString why = setupProblem.isEmpty() ? LinkMessage(setup) : setupProblem;
+        StatusText = QString("Channel setup %1: %2").arg(SetupFileLocation(), why);
+        setPanel0(StatusText);
         problems << QString(
                         "The channel setup file %1 cannot be used: %2.\nChoose a setup under "
                         "Connection settings before going on-line.")
-                        .arg(SetupFileLocation(), LinkMessage(setup));
+                        .arg(SetupFileLocation(), why);
     }
     for (const QString& problem : problems) QMessageBox::critical(this, "Error", problem);
 }
@@ -285,7 +288,10 @@ void THoofdForm::setPollInterval(bool fiveSeconds) {
 }
 
 void THoofdForm::setPanel0(const QString& text) {
+    // The panel is 280 pixels wide; a longer text ("Reconnect attempt 2 failed: No response
+    // from PLC (timeout), channel closed") is read whole in its tool tip.
     panels_[0]->setText(text);
+    panels_[0]->setToolTip(text);
 }
 
 void THoofdForm::MaakVerbinding() {

@@ -89,7 +89,7 @@ void THoofdForm::Timer1Timer(const plc::TickPtr& tick) {
             return;
         }
         if (PlcStopped) Panel1->showPlcStopped();
-        panel(0)->setText(TickStatusText(StatusText, PlcStopped, failures));
+        setPanel0(TickStatusText(StatusText, PlcStopped, failures));
     } catch (...) {
         // A tick never takes the station down; the next tick reads again.
     }

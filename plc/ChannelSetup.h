@@ -44,4 +44,9 @@ std::string BaudrateName(const LinkSetup& setup);
 // Where the library keeps its setup file: the user's configuration folder.
 std::string SetupFilePath(const char* iniFile);
 
+// LinkReadSetup with the reason why a file that is there cannot be used ("[GoOnline] names
+// no Driver"); LINK_ERR_SETUP_NOT_FOUND only when there is no file at all.
+LinkResult ReadSetupFile(const char* iniFile, const char* setupName, LinkSetup* setup,
+                         std::string* problem);
+
 }  // namespace plc

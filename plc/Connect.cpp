@@ -5,8 +5,11 @@
 #include "plc/ChannelSetup.h"
 #include "plc/Link.h"
 
-LinkResult LoadChannelSetup(LinkSetup& setup) {
-    return LinkReadSetup(kSetupFile, kSetupName, &setup);
+LinkResult LoadChannelSetup(LinkSetup& setup, QString* problem) {
+    std::string why;
+    const LinkResult result = plc::ReadSetupFile(kSetupFile, kSetupName, &setup, &why);
+    if (problem) *problem = QString::fromStdString(why);
+    return result;
 }
 
 QString SetupFileLocation() {

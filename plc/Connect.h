@@ -14,8 +14,9 @@ inline constexpr const char* kSetupFile = "Toravel.ini";
 inline constexpr const char* kSetupName = "GoOnline";
 
 // Reads the setup file into setup; returns the library's result (a missing file is
-// LINK_ERR_SETUP_NOT_FOUND and leaves the built-in skid).
-LinkResult LoadChannelSetup(LinkSetup& setup);
+// LINK_ERR_SETUP_NOT_FOUND and leaves the built-in skid) and, for a file that cannot be
+// used, what is wrong with it.
+LinkResult LoadChannelSetup(LinkSetup& setup, QString* problem = nullptr);
 // Connection settings while off-line: reads the file again, shows the connection dialog
 // and stores a confirmed setup. statusText says how the file read or write went. True when
 // the operator confirmed a setup.

@@ -270,6 +270,16 @@ const char* LinkMessage(LinkResult code) {
             return "PLC exception: device failure";
         case LINK_ERR_MB_EXCEPTION:
             return "PLC exception: unexpected exception code";
+        case LINK_ERR_MB_ACKNOWLEDGE:
+            return "PLC exception: acknowledge (accepted, still being carried out)";
+        case LINK_ERR_MB_DEVICE_BUSY:
+            return "PLC exception: device busy";
+        case LINK_ERR_MB_PARITY:
+            return "PLC exception: memory parity error";
+        case LINK_ERR_MB_GATEWAY_PATH:
+            return "PLC exception: gateway path unavailable";
+        case LINK_ERR_MB_GATEWAY_TARGET:
+            return "PLC exception: no answer from the device behind the gateway";
         case LINK_ERR_INTERNAL:
             return "Internal library error";
         default:

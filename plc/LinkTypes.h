@@ -33,6 +33,11 @@ enum LinkCode : LinkResult {
     LINK_ERR_MB_ILLEGAL_VALUE = 0x0403,     // Modbus exception 3
     LINK_ERR_MB_DEVICE_FAILURE = 0x0404,    // Modbus exception 4
     LINK_ERR_MB_EXCEPTION = 0x0405,         // any other Modbus exception code
+    LINK_ERR_MB_ACKNOWLEDGE = 0x0406,       // Modbus exception 5
+    LINK_ERR_MB_DEVICE_BUSY = 0x0407,       // Modbus exception 6
+    LINK_ERR_MB_PARITY = 0x0408,            // Modbus exception 8
+    LINK_ERR_MB_GATEWAY_PATH = 0x040A,      // Modbus exception 10
+    LINK_ERR_MB_GATEWAY_TARGET = 0x040B,    // Modbus exception 11
     LINK_ERR_INTERNAL = 0x0501,             // unexpected failure inside the library
 };
 

@@ -54,12 +54,17 @@ QString ClearQuestion(int itemIndex) {
     QString what;
     switch (media) {
         case LINK_MEDIA_REGISTER:
-            what = "All registers are set to 0, among them the process settings R200..R221.";
+            // The skid's program does not run on empty settings: it puts its factory values
+            // back into R200..R221 at its next scan.
+            what =
+                "All registers are cleared. The process settings R200..R221 go back to the "
+                "skid program's factory values; the settings written from this station are "
+                "lost.";
             break;
         case LINK_MEDIA_ALL:
             what =
-                "Outputs, registers, flags, timers and history are cleared, among them the "
-                "process settings R200..R221.";
+                "Outputs, registers, flags, timers and history are cleared. The process "
+                "settings R200..R221 go back to the skid program's factory values.";
             break;
         case LINK_MEDIA_OUTPUT:
             what = "All outputs of the PLC are switched off.";

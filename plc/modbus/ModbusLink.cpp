@@ -32,6 +32,16 @@ LinkResult ResultFromException(uint8_t code) {
             return LINK_ERR_MB_ILLEGAL_VALUE;
         case kDeviceFailure:
             return LINK_ERR_MB_DEVICE_FAILURE;
+        case 5:
+            return LINK_ERR_MB_ACKNOWLEDGE;
+        case kDeviceBusy:
+            return LINK_ERR_MB_DEVICE_BUSY;
+        case 8:
+            return LINK_ERR_MB_PARITY;
+        case 10:
+            return LINK_ERR_MB_GATEWAY_PATH;
+        case kGatewayTargetFailed:
+            return LINK_ERR_MB_GATEWAY_TARGET;
         default:
             return LINK_ERR_MB_EXCEPTION;
     }
@@ -189,8 +199,8 @@ class ModbusLink : public PlcLink {
         const LinkResult result = transact(
             WriteMultipleRegisters(static_cast<uint16_t>(controlBase_ + kCommandWord), words, 2),
             data);
-        if (result == LINK_ERR_MB_EXCEPTION && lastException_ == kDeviceBusy)
-            return LINK_ERR_PLC_BUSY;
+        // A PLC busy with something else refuses the command in its present state.
+        if (result == LINK_ERR_MB_DEVICE_BUSY) return LINK_ERR_PLC_BUSY;
         return controlResult(result);
     }
 
@@ -241,7 +251,6 @@ class ModbusLink : public PlcLink {
     LinkResult transact(const Request& request, std::vector<uint8_t>& data,
                         KeepOnTimeout keep = KeepOnTimeout::No) {
         if (!ctx_) return LINK_ERR_NOT_OPEN;
-        lastException_ = 0;
         ++transactionId_;
         if (transport_ == Transport::Tcp) {
             // Anything left on the socket belongs to no request of ours, unless a late
@@ -279,7 +288,6 @@ class ModbusLink : public PlcLink {
         ReplyCheck check = CheckReply(request, transport_, transactionId_, unit_, reply,
                                       static_cast<size_t>(size));
         if (check.closeLink()) return fail(LINK_ERR_BAD_REPLY);
-        lastException_ = check.exception;
         data = std::move(check.data);
         return check.verdict == ReplyCheck::Verdict::Exception
                    ? ResultFromException(check.exception)
@@ -298,7 +306,6 @@ class ModbusLink : public PlcLink {
     // Transaction ids of requests given up on whose answers may still come.
     std::set<uint16_t> lateAnswers_;
     uint16_t transactionId_ = 0;
-    uint8_t lastException_ = 0;
 };
 
 }  // namespace

@@ -308,30 +308,64 @@ TEST_F(HoofdTest, HandEditedValuesAreReadAsWrittenAndSurviveACloseUnchanged) {
     }
 }
 
+// Only a setup file that does not exist stands for the built-in skid. Any other file that
+// cannot be understood is reported with its place and its fault, left as it is, and the
+// station does not go on-line to the built-in skid in its stead.
 TEST_F(HoofdTest, ADamagedSetupFileIsReportedNotUsedAndNotOverwritten) {
     const QString path = SetupFileLocation();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray damaged = "[GoOnline]\nDriver=ModbusTCP\nPort=five-o-two\n";
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(damaged);
+    const struct {
+        const char* what;
+        QByteArray bytes;  // empty with link: a link to nowhere
+        bool link;
+        const char* problem;
+    } cases[] = {
+        {"a value that is no number", "[GoOnline]\nDriver=ModbusTCP\nPort=five-o-two\n", false,
+         "Port=five-o-two is not a number"},
+        {"empty", "", false, "the file is empty"},
+        {"cut off before Driver=", "[GoOnline]\nHost=10.0.0.7\nPort=502\n", false,
+         "[GoOnline] names no Driver"},
+        {"binary junk", QByteArray("\x7f\x45\x4c\x46\x02\x01\x00\x00\xff\xfe", 10), false,
+         "not text"},
+        {"UTF-16", QByteArray("\xff\xfe[\0G\0o\0]\0\n\0", 12), false, "not text"},
+        {"a misspelt key", "[GoOnline]\nDrvier=ModbusTCP\nHost=10.0.0.7\n", false,
+         "unknown key Drvier"},
+        {"another setup only", "[Workshop]\nDriver=Simulated\n", false, "no section [GoOnline]"},
+        {"a link to nowhere", "", true, "which does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::ClearConfig();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(path + ".gone", path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
+        auto f = create();
+        const QStringList shown = testenv::TakeShownMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(path)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(c.problem)) << shown[0].toStdString();
+        EXPECT_TRUE(f->panel(0)->text().contains(path));
+        EXPECT_TRUE(f->panel(0)->text().contains(c.problem));
+        EXPECT_FALSE(f->Online1->isEnabled());
+        EXPECT_FALSE(f->SBCon->isEnabled());
+        act([&] { f->Online1Click(); });  // a stray command does not connect at all
+        EXPECT_EQ(plc.connects, 0);
+        f->FormClose();
+        f.reset();
+        session = testenv::ManualSession();
+        if (c.link) {
+            EXPECT_TRUE(QFileInfo(path).isSymLink());
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.bytes);  // left as it was
+        }
     }
-    testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "OK"); });
-    auto f = create();
-    const QStringList shown = testenv::TakeShownMessages();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(path)) << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].contains("Setup file unreadable or damaged")) << shown[0].toStdString();
-    EXPECT_TRUE(f->panel(0)->text().contains(path));
-    EXPECT_FALSE(f->Online1->isEnabled());
-    EXPECT_FALSE(f->SBCon->isEnabled());
-    act([&] { f->Online1Click(); });  // a stray command does not connect to the built-in skid
-    EXPECT_EQ(plc.connects, 0);
-    f->FormClose();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), damaged);
 }
 
 TEST_F(HoofdTest, ChoosingASetupEnablesOnlineAgain) {

@@ -270,6 +270,8 @@ TEST_F(PollCycleTest, AFailedBlockShowsItsOfflineLookUntilItIsReadAgain) {
                       .arg(media)
                       .arg(read.address)
                       .arg(read.address + read.count - 1));
+        // Wider than the panel: read whole in its tool tip.
+        EXPECT_EQ(form->panel(0)->toolTip(), form->panel(0)->text());
         plc.heal(read.op, read.address);
         tick();
         EXPECT_EQ(LiveBlocks(*form->Panel1), "VECLSHA") << read.address;
@@ -414,6 +416,7 @@ TEST_F(PollCycleTest, TheStationReconnectsByItselfAndOffLineStopsIt) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return form->panel(0)->text().startsWith("Reconnect attempt 1 failed"); }, 3000));
     EXPECT_EQ(form->panel(0)->text(), "Reconnect attempt 1 failed: PLC not reachable");
+    EXPECT_EQ(form->panel(0)->toolTip(), form->panel(0)->text());
     EXPECT_FALSE(online());
     plc.connectResult = LINK_OK;
     ASSERT_TRUE(QTest::qWaitFor([&] { return online(); }, 3000));

@@ -135,6 +135,11 @@ TEST_F(LibraryTest, FlagReadsAreTerminatedAndEveryCodeHasItsOwnText) {
                                 LINK_ERR_MB_ILLEGAL_VALUE,
                                 LINK_ERR_MB_DEVICE_FAILURE,
                                 LINK_ERR_MB_EXCEPTION,
+                                LINK_ERR_MB_ACKNOWLEDGE,
+                                LINK_ERR_MB_DEVICE_BUSY,
+                                LINK_ERR_MB_PARITY,
+                                LINK_ERR_MB_GATEWAY_PATH,
+                                LINK_ERR_MB_GATEWAY_TARGET,
                                 LINK_ERR_INTERNAL};
     std::set<std::string> texts;
     for (LinkResult code : codes) texts.insert(LinkMessage(code));
@@ -224,8 +229,11 @@ TEST_F(LibraryTest, SetupFileRoundTripAndDamage) {
     read.AutoReconnect = LINK_RECONNECT_DEFAULT;  // Modbus retries unless told otherwise
     EXPECT_TRUE(plc::AutoReconnectOn(read));
 
-    // Another setup name in the same file is missing: defaults, with a code.
-    EXPECT_EQ(LinkReadSetup("Toravel.ini", "Other", &read), LINK_ERR_SETUP_NOT_FOUND);
+    // Another setup name is not in the file: the file is there, so this is no missing file
+    // but one that cannot serve that setup; the record holds defaults.
+    std::string problem;
+    EXPECT_EQ(plc::ReadSetupFile("Toravel.ini", "Other", &read, &problem), LINK_ERR_SETUP_DAMAGED);
+    EXPECT_EQ(problem, "it has no section [Other]");
     EXPECT_EQ(read.Driver, static_cast<uint32_t>(LINK_DRIVER_SIMULATED));
 
     const QString path = QString::fromStdString(plc::SetupFilePath("Toravel.ini"));

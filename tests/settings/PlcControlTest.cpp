@@ -86,6 +86,30 @@ TEST_F(PlcControlTest, EveryCommandShowsTheLibraryTextOfItsResult) {
     EXPECT_FALSE(plc.running);
 }
 
+// The confirmation closes and the window is active again: the command's result stays in the
+// status bar, a refusal as much as a success, until the operator does something else.
+TEST_F(PlcControlTest, ACommandsResultOutlivesTheWindowsNextActivation) {
+    connectPlc();
+    activate();
+    for (QPushButton* button : {form->BtnStop, form->BtnRestart, form->BtnClear}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        for (LinkResult answer : {LINK_ERR_PLC_BUSY, LINK_OK}) {
+            const char* op = button == form->BtnStop      ? "Stop"
+                             : button == form->BtnRestart ? "Restart"
+                                                          : "Clear";
+            if (answer != LINK_OK)
+                plc.fail(op, 0, answer);
+            else
+                plc.heal(op, 0);
+            Yes();
+            button->click();
+            settle();
+            activate();  // the confirmation has gone: the window is active again
+            EXPECT_EQ(form->statusText(), QString::fromLatin1(LinkMessage(answer)));
+        }
+    }
+}
+
 TEST_F(PlcControlTest, ClockDialogLeavesTheStatusAlone) {
     connectPlc();
     activate();
@@ -135,8 +159,11 @@ TEST_F(PlcControlTest, StopRestartAndClearAskFirstWithNoAsTheDefault) {
         EXPECT_EQ(defaultButton.remove('&'), "No");
         EXPECT_TRUE(plc.callsOf(c.op).empty());
         EXPECT_EQ(form->statusText(), "before");
-        // Clearing the registers wipes the settings: the question says so.
+        // Clearing the registers sends the settings back to the skid program's factory
+        // values: the question says so, and does not claim they stay at 0.
         EXPECT_EQ(question.contains("R200..R221"), c.clearItem == 1 || c.clearItem == 5);
+        EXPECT_EQ(question.contains("factory values"), c.clearItem == 1 || c.clearItem == 5);
+        EXPECT_FALSE(question.contains("set to 0"));
     }
     EXPECT_TRUE(plc.running);
 }

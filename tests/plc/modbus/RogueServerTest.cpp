@@ -117,7 +117,12 @@ TEST_F(RogueTest, RepliesThatAreWrongLateOrMissing) {
         {"exception 2", Exception(2), LINK_ERR_MB_ILLEGAL_ADDRESS, true},
         {"exception 3", Exception(3), LINK_ERR_MB_ILLEGAL_VALUE, true},
         {"exception 4", Exception(4), LINK_ERR_MB_DEVICE_FAILURE, true},
-        {"exception 6", Exception(6), LINK_ERR_MB_EXCEPTION, true},
+        {"exception 5", Exception(5), LINK_ERR_MB_ACKNOWLEDGE, true},
+        {"exception 6", Exception(6), LINK_ERR_MB_DEVICE_BUSY, true},
+        {"exception 7", Exception(7), LINK_ERR_MB_EXCEPTION, true},
+        {"exception 8", Exception(8), LINK_ERR_MB_PARITY, true},
+        {"exception 10", Exception(10), LINK_ERR_MB_GATEWAY_PATH, true},
+        {"exception 11", Exception(11), LINK_ERR_MB_GATEWAY_TARGET, true},
         {"exception 0x42", Exception(0x42), LINK_ERR_MB_EXCEPTION, true},
     };
     for (const Case& c : cases) check(c);
