@@ -127,8 +127,8 @@ TEST(TrendChannels, NamesUnitsAndScalesOfR100ToR121) {
     for (const auto& c : cases) {
         const records::TrendChannel& channel = channels[static_cast<size_t>(c.index)];
         EXPECT_EQ(channel.index, c.index);
-        EXPECT_EQ(channel.name, QString::fromUtf8(c.name)) << c.index;
-        EXPECT_EQ(channel.unit, QString::fromUtf8(c.unit)) << c.index;
+        EXPECT_EQ(channel.name.toStdString(), c.name) << c.index;
+        EXPECT_EQ(channel.unit.toStdString(), c.unit) << c.index;
         EXPECT_EQ(channel.divisor, c.divisor) << c.index;
     }
 }

@@ -347,7 +347,7 @@ TEST_F(ProcessPageTest, ScreenReadersNameEachEditorAfterItsOwnGroup) {
     for (const auto& c : cases) {
         QWidget* editor = form->findChild<QWidget*>(c.editor);
         ASSERT_NE(editor, nullptr) << c.editor;
-        EXPECT_EQ(editor->accessibleName(), c.name) << c.editor;
+        EXPECT_EQ(editor->accessibleName().toStdString(), c.name) << c.editor;
     }
 }
 

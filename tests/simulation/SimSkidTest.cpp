@@ -158,7 +158,8 @@ TEST_F(SimSkidTest, EachPanelTogglesAndShowsItsOwnFlag) {
         memory().setFlag(p.flag, true);
         form->Timer1Timer();
         for (const PanelAddress& other : kPanels)
-            EXPECT_EQ(panel(other.caption)->colour(), other.flag == p.flag ? kLime : kPaleGreen)
+            EXPECT_EQ(panel(other.caption)->colour().name().toStdString(),
+                      (other.flag == p.flag ? kLime : kPaleGreen).name().toStdString())
                 << other.caption;
         memory().setFlag(p.flag, false);
     }
