@@ -27,7 +27,7 @@ QStringList Lines(const skid::Point& first, const skid::Point& last) {
     QStringList lines;
     for (int32_t a = first.address; a <= last.address; ++a) {
         const skid::Point* p = skid::Find(first.kind, a);
-        if (p && p->resourceText) lines << Line(*p);
+        if (p && *p->resourceText) lines << Line(*p);
     }
     return lines;
 }

@@ -23,8 +23,10 @@ inline constexpr int32_t kCard3FlagCount = skid::blocks::SimCard3.count;
 // Card 3's inputs with a panel: F630..F636, in flag order from the block's start.
 inline constexpr int kCard3PanelCount = [] {
     int count = 0;
-    for (const skid::Point* p : skid::PointsIn<skid::blocks::SimCard3>())
-        if (p && skid::HasPanel(*p)) ++count;
+    for (int32_t a = kCard3FlagStart; a < kCard3FlagStart + kCard3FlagCount; ++a) {
+        const int i = skid::IndexOf(skid::Kind::Flag, a);
+        if (i >= 0 && skid::HasPanel(*skid::kAllPoints[i])) ++count;
+    }
     return count;
 }();
 // A panel click reads and writes exactly one flag.

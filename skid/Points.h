@@ -46,7 +46,7 @@ struct Point {
     // (-1: none), and the words the skid's program writes to its history.
     int eventRaised = -1;
     int eventCleared = -1;
-    const char* historyText = nullptr;
+    const char* historyText = "";
 
     // A run-time value and its simulation twin name each other (R100 and R600); 0: none.
     int32_t twin = 0;
@@ -57,8 +57,8 @@ struct Point {
     int output = 0;
     const char* outputSeparator = " - ";
 
-    // The resource list's text for it, after the address; nullptr: not listed.
-    const char* resourceText = nullptr;
+    // The resource list's text for it, after the address; empty: not listed.
+    const char* resourceText = "";
 };
 
 namespace points {
@@ -994,11 +994,20 @@ constexpr int32_t MediaOf(Kind kind) {
     return kind == Kind::Register ? kRegisters : kFlags;
 }
 
+// Where the point at an address stands in kAllPoints; -1 where the skid keeps nothing the
+// station knows of. The checks below work with these places, never comparing addresses of
+// points: a build with the undefined-behaviour sanitizer cannot compare those at compile
+// time.
+constexpr int IndexOf(Kind kind, int32_t address) {
+    for (int i = 0; i < static_cast<int>(std::size(kAllPoints)); ++i)
+        if (kAllPoints[i]->kind == kind && kAllPoints[i]->address == address) return i;
+    return -1;
+}
+
 // The point at an address; nullptr where the skid keeps nothing the station knows of.
 constexpr const Point* Find(Kind kind, int32_t address) {
-    for (const Point* p : kAllPoints)
-        if (p->kind == kind && p->address == address) return p;
-    return nullptr;
+    const int i = IndexOf(kind, address);
+    return i < 0 ? nullptr : kAllPoints[i];
 }
 constexpr const Point* FindRegister(int32_t address) {
     return Find(Kind::Register, address);
@@ -1009,12 +1018,14 @@ constexpr const Point* FindFlag(int32_t address) {
 // The same, checked when the program is compiled: an address without a point is a build
 // error.
 consteval const Point& Register(int32_t address) {
-    if (const Point* p = FindRegister(address)) return *p;
-    throw "no register point at this address";
+    const int i = IndexOf(Kind::Register, address);
+    if (i < 0) throw "no register point at this address";
+    return *kAllPoints[i];
 }
 consteval const Point& Flag(int32_t address) {
-    if (const Point* p = FindFlag(address)) return *p;
-    throw "no flag point at this address";
+    const int i = IndexOf(Kind::Flag, address);
+    if (i < 0) throw "no flag point at this address";
+    return *kAllPoints[i];
 }
 
 // The points of a block in address order, one element per address (nullptr where none).
@@ -1038,17 +1049,24 @@ constexpr bool HasPanel(const Point& p) {
 
 namespace check {
 
+inline constexpr int kCount = static_cast<int>(std::size(kAllPoints));
+
+constexpr Kind KindOf(const Block& block) {
+    return block.media == kRegisters ? Kind::Register : Kind::Flag;
+}
+
 consteval bool EachLiesInItsBlock() {
     for (const Point* p : kAllPoints)
-        if (!p->block || p->block->media != MediaOf(p->kind) || !p->block->holds(p->address))
-            return false;
+        if (p->block->media != MediaOf(p->kind) || !p->block->holds(p->address)) return false;
     return true;
 }
 
 consteval bool NoAddressTwice() {
-    for (const Point* a : kAllPoints)
-        for (const Point* b : kAllPoints)
-            if (a != b && a->kind == b->kind && a->address == b->address) return false;
+    for (int i = 0; i < kCount; ++i)
+        for (int j = i + 1; j < kCount; ++j)
+            if (kAllPoints[i]->kind == kAllPoints[j]->kind &&
+                kAllPoints[i]->address == kAllPoints[j]->address)
+                return false;
     return true;
 }
 
@@ -1063,36 +1081,32 @@ consteval bool TwinsAgree() {
     for (const Point* p : kAllPoints) {
         if (p->twin == 0) continue;
         if (p->kind != Kind::Register) return false;
-        const Point* twin = FindRegister(p->twin);
-        if (!twin) {
+        const int t = IndexOf(Kind::Register, p->twin);
+        if (t < 0) {
             if (blocks::SimValues.holds(p->twin) || blocks::Values.holds(p->twin)) return false;
             continue;
         }
-        if (twin->twin != p->address || twin->divisor != p->divisor) return false;
-        if (blocks::SimValues.holds(p->address) == blocks::SimValues.holds(twin->address))
+        const Point& twin = *kAllPoints[t];
+        if (twin.twin != p->address || twin.divisor != p->divisor) return false;
+        if (blocks::SimValues.holds(p->address) == blocks::SimValues.holds(twin.address))
             return false;
     }
-    return true;
-}
-
-template <size_t N>
-consteval bool AllListed(const std::array<const Point*, N>& list) {
-    for (const Point* p : list)
-        if (!p) return false;
     return true;
 }
 
 // Every setting has its range, its form value within it and a workshop value the page
 // accepts; R214's workshop value is a time of day (its range is in minutes).
 consteval bool SettingsComplete() {
-    if (!AllListed(kSettingPoints)) return false;
-    for (const Point* p : kSettingPoints) {
-        if (p->minimum > p->maximum || *p->name == '\0' || *p->unit == '\0') return false;
-        if (p->formValue < p->minimum || p->formValue > p->maximum) return false;
-        if (p == &points::SampleTime) {
-            const int32_t v = p->factoryDefault;
+    for (int32_t a = blocks::Settings.first; a <= blocks::Settings.last(); ++a) {
+        const int i = IndexOf(Kind::Register, a);
+        if (i < 0) return false;
+        const Point& p = *kAllPoints[i];
+        if (p.minimum > p.maximum || *p.name == '\0' || *p.unit == '\0') return false;
+        if (p.formValue < p.minimum || p.formValue > p.maximum) return false;
+        if (p.address == points::SampleTime.address) {
+            const int32_t v = p.factoryDefault;
             if (v < 0 || v / 100 >= 24 || v % 100 >= 60) return false;
-        } else if (p->factoryDefault < p->minimum || p->factoryDefault > p->maximum) {
+        } else if (p.factoryDefault < p.minimum || p.factoryDefault > p.maximum) {
             return false;
         }
     }
@@ -1103,30 +1117,37 @@ consteval bool SettingsComplete() {
 // words.
 consteval bool AlarmsComplete() {
     for (int32_t a = points::AlarmLeak.address; a <= points::AlarmReactionHigh.address; ++a) {
-        const Point* p = FindFlag(a);
-        if (!p || *p->name == '\0' || p->eventRaised < 0 || p->eventCleared < 0 || !p->historyText)
+        const int i = IndexOf(Kind::Flag, a);
+        if (i < 0) return false;
+        const Point& p = *kAllPoints[i];
+        if (*p.name == '\0' || p.eventRaised < 0 || p.eventCleared < 0 || *p.historyText == '\0')
             return false;
     }
     return true;
 }
 
 // Every register the simulation window writes has a slider: a name and a range.
-template <const Block& B>
-consteval bool SlidersComplete() {
-    for (const Point* p : PointsIn<B>())
-        if (!p || *p->name == '\0' || p->maximum <= p->minimum) return false;
+consteval bool SlidersComplete(const Block& block) {
+    for (int32_t a = block.first; a <= block.last(); ++a) {
+        const int i = IndexOf(KindOf(block), a);
+        if (i < 0) return false;
+        const Point& p = *kAllPoints[i];
+        if (*p.name == '\0' || p.maximum <= p.minimum) return false;
+    }
     return true;
 }
 
 // Card 1 has a panel for every flag; card 3 for all but the last (F637), which travels
-// along unused.
+// along unused; no other point has one.
 consteval bool PanelsComplete() {
-    for (const Point* p : PointsIn<blocks::Card1>())
-        if (!p || !HasPanel(*p)) return false;
-    const auto card3 = PointsIn<blocks::SimCard3>();
-    for (int i = 0; i < blocks::SimCard3.count; ++i) {
-        const bool panel = card3[i] && HasPanel(*card3[i]);
-        if (panel != (i < blocks::SimCard3.count - 1)) return false;
+    for (int32_t a = blocks::Card1.first; a <= blocks::Card1.last(); ++a) {
+        const int i = IndexOf(Kind::Flag, a);
+        if (i < 0 || !HasPanel(*kAllPoints[i])) return false;
+    }
+    for (int32_t a = blocks::SimCard3.first; a <= blocks::SimCard3.last(); ++a) {
+        const int i = IndexOf(Kind::Flag, a);
+        const bool panel = i >= 0 && HasPanel(*kAllPoints[i]);
+        if (panel != (a < blocks::SimCard3.last())) return false;
     }
     for (const Point* p : kAllPoints)
         if (HasPanel(*p) && (p->kind != Kind::Flag || !(blocks::Card1.holds(p->address) ||
@@ -1143,8 +1164,8 @@ static_assert(check::ScalesAreKnown(), "a divisor other than 1, 10 or 100");
 static_assert(check::TwinsAgree(), "a value and its simulation twin disagree");
 static_assert(check::SettingsComplete(), "a setting without its facts");
 static_assert(check::AlarmsComplete(), "an alarm without its texts");
-static_assert(check::SlidersComplete<blocks::SimValues>(), "a simulated value without slider");
-static_assert(check::SlidersComplete<blocks::SimLevels>(), "a simulated level without slider");
+static_assert(check::SlidersComplete(blocks::SimValues), "a simulated value without slider");
+static_assert(check::SlidersComplete(blocks::SimLevels), "a simulated level without slider");
 static_assert(check::PanelsComplete(), "a card input without its panel");
 
 }  // namespace skid
