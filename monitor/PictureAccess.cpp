@@ -45,19 +45,11 @@ QString ValueState(const QString& text, const char* unit) {
 }
 
 QString LevelSwitchName(LevelSwitch which) {
-    static const char* const names[kLevelSwitchCount] = {
-        "Water tank high level switch",         "Water tank low level switch",
-        "H2O2 buffer tank high level switch",   "H2O2 buffer tank low level switch",
-        "FA buffer tank high level switch",     "FA buffer tank low level switch",
-        "Reaction tank high-high level switch", "Reaction tank high level switch",
-        "Reaction tank low level switch",
-    };
-    return names[which];
+    return QString::fromUtf8(kLevelSwitchPoints[which]->name);
 }
 
 QString EquipmentName(Equipment which) {
-    static const char* const names[kEquipmentCount] = {"Heater", "Agitator", "Cooler"};
-    return names[which];
+    return QString::fromUtf8(kEquipmentPoints[which]->name);
 }
 
 QString AnimationName(Anim which) {
@@ -87,14 +79,11 @@ QString BarName(Bar which) {
 }
 
 QString ValueLabelName(int index) {
-    const ValueLabelSpec& entry = kValueLabels[size_t(index)];
-    if (!entry.hint) return "Redox untreated";
-    return QString::fromUtf8(entry.hint).simplified();
+    return QString::fromUtf8(kValueLabels[size_t(index)].point->name).simplified();
 }
 
 QString IndicatorName(int indicator) {
-    if (indicator == 0) return "ALARM";
-    return kIndicators[size_t(indicator)].caption;
+    return QString::fromUtf8(kIndicators[size_t(indicator)].point->name);
 }
 
 }  // namespace picture

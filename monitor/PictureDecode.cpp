@@ -14,31 +14,31 @@ constexpr int In(const skid::Block& block, int address) {
     return address - block.first;
 }
 
-// Every element takes its address from the skid's map; each must come in the block whose
-// update drives it.
-constexpr bool AllIn(const skid::Block& block, const auto& addresses) {
-    for (int a : addresses)
-        if (!block.holds(a)) return false;
+// Every element takes its point from the skid's catalogue; each must come in the block
+// whose update drives it.
+constexpr bool AllIn(const skid::Block& block, const auto& points) {
+    for (const skid::Point* p : points)
+        if (!block.holds(p->address)) return false;
     return true;
 }
-constexpr auto ValueRegisters() {
-    std::array<int, kValueLabelCount> out{};
-    for (int i = 0; i < kValueLabelCount; ++i) out[i] = kValueLabels[i].reg;
+constexpr auto ValuePoints() {
+    std::array<const skid::Point*, kValueLabelCount> out{};
+    for (int i = 0; i < kValueLabelCount; ++i) out[i] = kValueLabels[i].point;
     return out;
 }
-constexpr auto IndicatorFlags() {
-    std::array<int, kIndicatorCount> out{};
-    for (int i = 0; i < kIndicatorCount; ++i) out[i] = kIndicators[i].flag;
+constexpr auto IndicatorPoints() {
+    std::array<const skid::Point*, kIndicatorCount> out{};
+    for (int i = 0; i < kIndicatorCount; ++i) out[i] = kIndicators[i].point;
     return out;
 }
-static_assert(AllIn(blocks::Values, ValueRegisters()));
-static_assert(AllIn(blocks::Status, IndicatorFlags()));
-static_assert(AllIn(blocks::Equipment, kEquipmentFlags));
-static_assert(AllIn(blocks::Equipment, std::span(kAnimFlags).first<kProces>()));
-static_assert(AllIn(blocks::ControlSwitches, std::span(kAnimFlags).subspan<kProces>()));
-static_assert(AllIn(blocks::LevelSwitches, std::span(kLevelSwitchFlags).first<kRtankHHL>()));
-static_assert(AllIn(blocks::LevelSwitches, std::span(kLevelSwitchFlags).subspan<kRtankHL>()));
-static_assert(blocks::Card3.holds(kLevelSwitchFlags[kRtankHHL]));
+static_assert(AllIn(blocks::Values, ValuePoints()));
+static_assert(AllIn(blocks::Status, IndicatorPoints()));
+static_assert(AllIn(blocks::Equipment, kEquipmentPoints));
+static_assert(AllIn(blocks::Equipment, std::span(kAnimPoints).first<kProces>()));
+static_assert(AllIn(blocks::ControlSwitches, std::span(kAnimPoints).subspan<kProces>()));
+static_assert(AllIn(blocks::LevelSwitches, std::span(kLevelSwitchPoints).first<kRtankHHL>()));
+static_assert(AllIn(blocks::LevelSwitches, std::span(kLevelSwitchPoints).subspan<kRtankHL>()));
+static_assert(blocks::Card3.holds(kLevelSwitchPoints[kRtankHHL]->address));
 
 const QColor& SwitchColour(char c) {
     return Tripped(c) ? kRed : kMoneyGreen;
@@ -76,31 +76,32 @@ ValueLook DecodeValues(const int32_t* r100, const QLocale& locale) {
     ValueLook look;
     for (int i = 0; i < kValueLabelCount; ++i) {
         const ValueLabelSpec& label = kValueLabels[i];
-        look.texts[i] = FormatRegister(r100[In(blocks::Values, label.reg)], label.divisor, locale);
+        look.texts[i] = FormatRegister(r100[In(blocks::Values, label.point->address)],
+                                       label.point->divisor, locale);
     }
-    look.barH = BarFromTenths(r100[In(blocks::Values, skid::kRegH2o2Level)]);
-    look.barF = BarFromTenths(r100[In(blocks::Values, skid::kRegFaLevel)]);
+    look.barH = BarFromTenths(r100[In(blocks::Values, skid::points::H2o2Level.address)]);
+    look.barF = BarFromTenths(r100[In(blocks::Values, skid::points::FaLevel.address)]);
     return look;
 }
 
 EquipmentLook DecodeEquipment(const char* f670) {
-    auto flag = [f670](int address) { return f670[In(blocks::Equipment, address)]; };
+    auto flag = [f670](const skid::Point* p) { return f670[In(blocks::Equipment, p->address)]; };
     EquipmentLook look;
-    look.heater = FlagSet(flag(kEquipmentFlags[kHeater])) ? kRed : kMaroon;
-    look.agitator = FlagSet(flag(kEquipmentFlags[kAgitator])) ? kLime : kGreen;
-    look.cooler = FlagSet(flag(kEquipmentFlags[kCooler])) ? kLime : kGreen;
+    look.heater = FlagSet(flag(kEquipmentPoints[kHeater])) ? kRed : kMaroon;
+    look.agitator = FlagSet(flag(kEquipmentPoints[kAgitator])) ? kLime : kGreen;
+    look.cooler = FlagSet(flag(kEquipmentPoints[kCooler])) ? kLime : kGreen;
     // Both dosing pumps follow the one dosing flag; F675 is not looked at.
     for (Anim pump : {kPompW, kPompH1, kPompH2, kPompF1, kPompF2})
-        look.frames[pump] = PumpFrame(flag(kAnimFlags[pump]));
+        look.frames[pump] = PumpFrame(flag(kAnimPoints[pump]));
     for (Anim valve : {kRinse, kKlep1, kKlep2})
-        look.frames[valve] = ValveFrame(flag(kAnimFlags[valve]));
+        look.frames[valve] = ValveFrame(flag(kAnimPoints[valve]));
     return look;
 }
 
 std::array<int, 4> DecodeControlSwitches(const char* f610) {
     std::array<int, 4> frames{};
     for (int i = 0; i < 4; ++i) {
-        const char c = f610[In(blocks::ControlSwitches, kAnimFlags[kProces + i])];
+        const char c = f610[In(blocks::ControlSwitches, kAnimPoints[kProces + i]->address)];
         frames[i] = FlagSet(c) ? kSwitchOn : kSwitchOff;
     }
     return frames;
@@ -108,7 +109,7 @@ std::array<int, 4> DecodeControlSwitches(const char* f610) {
 
 LevelSwitchLook DecodeLevelSwitches(const char* f620, bool simActive) {
     auto flag = [f620](LevelSwitch s) {
-        return f620[In(blocks::LevelSwitches, kLevelSwitchFlags[s])];
+        return f620[In(blocks::LevelSwitches, kLevelSwitchPoints[s]->address)];
     };
     LevelSwitchLook look;
     for (LevelSwitch s :
@@ -126,31 +127,33 @@ std::array<int, 3> DecodeSimulatedLevels(const int32_t* r620) {
     auto level = [r620](int address) {
         return ClampBar(r620[In(blocks::SimulatedLevels, address)]);
     };
-    return {level(skid::kRegSimWaterTankLevel), level(skid::kRegSimH2o2BufferLevel),
-            level(skid::kRegSimFaBufferLevel)};
+    return {level(skid::points::SimWaterTankLevel.address),
+            level(skid::points::SimH2o2BufferLevel.address),
+            level(skid::points::SimFaBufferLevel.address)};
 }
 
 QColor DecodeHighHigh(const char* f630) {
-    return SwitchColour(f630[In(blocks::Card3, kLevelSwitchFlags[kRtankHHL])]);
+    return SwitchColour(f630[In(blocks::Card3, kLevelSwitchPoints[kRtankHHL]->address)]);
 }
 
 StatusLook DecodeStatus(const char* f100) {
-    auto set = [f100](int address) { return FlagSet(f100[In(blocks::Status, address)]); };
+    auto set = [f100](const skid::Point& p) {
+        return FlagSet(f100[In(blocks::Status, p.address)]);
+    };
     StatusLook look;
-    if (set(skid::kFlagStatusRinse))
-        look.text = QStringLiteral("Rinse water");
-    else if (set(skid::kFlagStatusRunning))
-        look.text = QStringLiteral("Proces is running");
-    else if (set(skid::kFlagStatusManual))
-        look.text = QStringLiteral("Dosing pumps runs manual");
-    else if (set(skid::kFlagStatusOff))
-        look.text = QStringLiteral("OFF");
-    else if (set(skid::kFlagStatusDosingOff))
-        look.text = QStringLiteral("Dosing pumps OFF");
+    // The status label names the first of these that is set.
+    for (const skid::Point* status :
+         {&skid::points::StatusRinse, &skid::points::StatusRunning, &skid::points::StatusManual,
+          &skid::points::StatusOff, &skid::points::StatusDosingOff}) {
+        if (set(*status)) {
+            look.text = QString::fromUtf8(status->name);
+            break;
+        }
+    }
     // The alarm light is plain green when quiet, unlike the money green of the others.
-    look.indicators[0] = set(kIndicators[0].flag) ? kRed : kGreen;
+    look.indicators[0] = set(*kIndicators[0].point) ? kRed : kGreen;
     for (int i = 1; i < kIndicatorCount; ++i)
-        look.indicators[i] = set(kIndicators[i].flag) ? kRed : kMoneyGreen;
+        look.indicators[i] = set(*kIndicators[i].point) ? kRed : kMoneyGreen;
     return look;
 }
 

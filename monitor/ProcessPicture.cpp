@@ -112,15 +112,17 @@ void ProcessPicture::buildLabels() {
 
     for (int i = 0; i < kValueLabelCount; ++i) {
         const ValueLabelSpec& entry = kValueLabels[i];
-        auto* label = new PictureValueLabel(entry.name, entry.unit, entry.left + kValueRightEdge,
+        const skid::Point& point = *entry.point;
+        auto* label = new PictureValueLabel(entry.name, point.unit, entry.left + kValueRightEdge,
                                             entry.top, this);
         label->setAccessibleName(ValueLabelName(i));
         QLabel* unit =
-            Caption(this, QString::fromUtf8(entry.unit), entry.unitLeft, entry.top, true);
+            Caption(this, QString::fromUtf8(point.unit), entry.unitLeft, entry.top, true);
         unit->setObjectName(QString(entry.name) + "Unit");
-        if (entry.hint) {
-            label->setToolTip(QString::fromUtf8(entry.hint));
-            if (entry.hintOnUnit) unit->setToolTip(QString::fromUtf8(entry.hint));
+        if (entry.hover != kNoHover) {
+            label->setToolTip(QString::fromUtf8(point.name));
+            if (entry.hover == kHoverOnValueAndUnit)
+                unit->setToolTip(QString::fromUtf8(point.name));
         }
         values_[i] = label;
         captions.push_back(unit->geometry());
@@ -138,7 +140,7 @@ void ProcessPicture::buildLabels() {
 
     for (int i = 1; i < kIndicatorCount; ++i) {
         const IndicatorSpec& entry = kIndicators[i];
-        Caption(this, entry.caption, entry.left + kIndicatorCaptionGap, entry.top, false);
+        Caption(this, entry.point->name, entry.left + kIndicatorCaptionGap, entry.top, false);
     }
 
     status_ = new PictureText("Label2Status", nullptr, this);
@@ -202,7 +204,7 @@ void ProcessPicture::buildPanels() {
     }
     PicturePanel* alarm = indicators_[0];
     alarm->setGeometry(kAlarmLight.x, kAlarmLight.y, kAlarmLight.w, kAlarmLight.h);
-    alarm->setCaption("ALARM", QColor(0xFF, 0xFF, 0x00));
+    alarm->setCaption(kIndicators[0].point->name, QColor(0xFF, 0xFF, 0x00));
     alarm->setCursor(Qt::PointingHandCursor);
     alarm->makePushButton("Hold to reset the alarms");
     connect(alarm, &PicturePanel::pressed, this, &ProcessPicture::alarmPressed);

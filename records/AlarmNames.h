@@ -1,6 +1,6 @@
 // The journal's words for the skid's alarms F106..F121: the configurable event text that
 // names the alarm raised or cleared ("Emergency stop" / "No Emergency stop"), else the
-// caption beside its indicator on the process picture.
+// caption beside its indicator on the process picture. Both come from the skid's points.
 #pragma once
 
 #include <QString>

@@ -125,49 +125,6 @@ std::vector<Sample> TrendSamples(QSqlDatabase& db, int64_t fromMs, int64_t toMs)
     return out;
 }
 
-std::vector<TrendPoint> ThinOut(const std::vector<Sample>& rows, int index, int64_t fromMs,
-                                int64_t toMs, int buckets) {
-    std::vector<TrendPoint> out;
-    if (rows.empty() || toMs <= fromMs || buckets <= 0) return out;
-    if (rows.size() <= static_cast<size_t>(2 * buckets)) {
-        for (const Sample& s : rows)
-            out.push_back(
-                {s.utcMs, s.values ? std::optional<int32_t>((*s.values)[static_cast<size_t>(index)])
-                                   : std::nullopt});
-        return out;
-    }
-    const double width = static_cast<double>(toMs - fromMs) / buckets;
-    size_t i = 0;
-    while (i < rows.size()) {
-        const int64_t bucket = static_cast<int64_t>((rows[i].utcMs - fromMs) / width);
-        const TrendPoint* low = nullptr;
-        const TrendPoint* high = nullptr;
-        TrendPoint lowPoint{}, highPoint{};
-        bool gap = false;
-        int64_t gapAt = 0;
-        for (; i < rows.size() && static_cast<int64_t>((rows[i].utcMs - fromMs) / width) == bucket;
-             ++i) {
-            const Sample& s = rows[i];
-            if (!s.values) {
-                if (!gap) gapAt = s.utcMs;
-                gap = true;
-                continue;
-            }
-            const int32_t v = (*s.values)[static_cast<size_t>(index)];
-            if (!low || v < *lowPoint.value) lowPoint = {s.utcMs, v}, low = &lowPoint;
-            if (!high || v > *highPoint.value) highPoint = {s.utcMs, v}, high = &highPoint;
-        }
-        std::vector<TrendPoint> points;
-        if (low) points.push_back(lowPoint);
-        if (high && high->utcMs != low->utcMs) points.push_back(highPoint);
-        if (gap) points.push_back({gapAt, std::nullopt});
-        std::sort(points.begin(), points.end(),
-                  [](const TrendPoint& a, const TrendPoint& b) { return a.utcMs < b.utcMs; });
-        out.insert(out.end(), points.begin(), points.end());
-    }
-    return out;
-}
-
 namespace {
 
 // One bucket of a thinned trend: its lowest value at its first time and its highest at its

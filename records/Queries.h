@@ -32,15 +32,11 @@ std::vector<StoredEvent> JournalSince(QSqlDatabase& db, const JournalFilter& fil
 // hours of the record), the logged rows before that. Gap rows included.
 std::vector<Sample> TrendSamples(QSqlDatabase& db, int64_t fromMs, int64_t toMs);
 
-// At most about 2 * buckets points of one register for drawing: per time bucket the lowest
-// and highest value in time order, and a gap wherever a bucket holds one, so thinning never
-// bridges a hole nor hides a peak.
+// One point of a trend line: a register's value at a time, or a gap.
 struct TrendPoint {
     int64_t utcMs;
     std::optional<int32_t> value;  // nullopt: gap
 };
-std::vector<TrendPoint> ThinOut(const std::vector<Sample>& rows, int index, int64_t fromMs,
-                                int64_t toMs, int buckets);
 
 // The points to draw of several registers (indexes into R100..R121) over [fromMs, toMs):
 // raw rows when there are few, else per time bucket the lowest and highest value and a gap

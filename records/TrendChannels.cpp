@@ -3,23 +3,20 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "resources/picture/PictureLayout.h"
-#include "skid/SkidMap.h"
+#include "skid/Points.h"
 
 namespace records {
 
 std::vector<TrendChannel> TrendChannels() {
     std::vector<TrendChannel> out;
     for (int i = 0; i < kValueCount; ++i) {
-        TrendChannel channel{i, QString("R%1").arg(skid::blocks::Values.first + i), QString(), 1};
-        for (const picture::ValueLabelSpec& label : picture::kValueLabels) {
-            if (label.reg != skid::blocks::Values.first + i) continue;
-            // The label's hover text names the value; the untreated redox has none, its
-            // caption on the picture reads "Redox: - untreated".
-            channel.name += " " + (label.hint ? QString::fromUtf8(label.hint).simplified()
-                                              : QString("Redox untreated"));
-            channel.unit = QString::fromUtf8(label.unit);
-            channel.divisor = label.divisor;
+        const int32_t address = skid::blocks::Values.first + i;
+        TrendChannel channel{i, QString("R%1").arg(address), QString(), 1};
+        // The name the picture shows for the value, without its stray blanks.
+        if (const skid::Point* p = skid::FindRegister(address)) {
+            channel.name += " " + QString::fromUtf8(p->name).simplified();
+            channel.unit = QString::fromUtf8(p->unit);
+            channel.divisor = p->divisor;
         }
         out.push_back(channel);
     }

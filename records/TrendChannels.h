@@ -1,4 +1,4 @@
-// What the trends offer: R100..R121 with the names and units of the process picture, the
+// What the trends offer: R100..R121 with the names and units of the skid's points, the
 // time ranges, and a trend line split into drawable pieces at its gaps.
 #pragma once
 
@@ -14,7 +14,7 @@ struct TrendChannel {
     int index;     // 0..21: R100..R121
     QString name;  // "R100 Water temperature in reaction tank"
     QString unit;  // "°C"; empty for the unused registers
-    int divisor;   // the picture's scale
+    int divisor;   // the scale the picture shows it at
 };
 std::vector<TrendChannel> TrendChannels();
 

@@ -49,13 +49,17 @@ constexpr GroupHeading kGroupHeadings[] = {
 };
 
 // The name a screen reader gives a setting's editor: its caption behind the heading of
-// its group, so the two "Temp. hysteresis" and "Delay switching" boxes can be told apart.
+// its group, so the two "Temp. hysteresis" and "Delay switching" boxes can be told apart. A
+// group is the heading's row and the one below it, over the heading's columns; where a
+// heading stands right below another (HEATER above SEWAGE SENSOR), the nearer one is the
+// setting's.
 QString EditorName(const settings::Setting& s) {
+    const GroupHeading* group = nullptr;
     for (const GroupHeading& g : kGroupHeadings)
         if (g.row <= s.row && s.row - g.row <= 1 && s.column >= g.firstColumn &&
-            s.column <= g.lastColumn)
-            return QString("%1: %2").arg(g.text, s.caption);
-    return s.caption;
+            s.column <= g.lastColumn && (!group || g.row > group->row))
+            group = &g;
+    return group ? QString("%1: %2").arg(group->text, s.caption) : QString(s.caption);
 }
 
 }  // namespace

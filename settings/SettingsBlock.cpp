@@ -7,31 +7,32 @@
 
 namespace settings {
 
+namespace {
+
+struct Place {
+    int row;     // 1..6 on the page
+    int column;  // 1..5 on the page
+};
+
+// Where each setting stands on the page, element i for R(200 + i), under the group
+// headings of the process page.
+constexpr Place kPlaces[kCount] = {
+    {1, 1}, {1, 2}, {2, 2}, {2, 1}, {3, 1}, {4, 1}, {3, 2}, {4, 2}, {5, 1}, {3, 4}, {3, 5},
+    {1, 4}, {1, 5}, {2, 5}, {6, 2}, {3, 3}, {5, 2}, {5, 5}, {4, 4}, {4, 5}, {5, 4}, {6, 1},
+};
+
+}  // namespace
+
 const std::array<Setting, kCount>& Settings() {
-    static const std::array<Setting, kCount> table = {{
-        {"Constant FA", "0.1%", 0, 1000, 600, "0-1000", 1, 1},
-        {"Constant H2O2", "0.1%", 0, 1000, 600, "0-1000", 1, 2},
-        {"Setpoint H2O2", "0.1%", 0, 1000, 600, "0-1000", 2, 2},
-        {"Setpoint FA", "0.1%", 0, 1000, 600, "0-1000", 2, 1},
-        {"Temperature to high", "0.1°C", 0, 1000, 600, "0-1000 (10-1°C)", 3, 1},
-        {"Setpoint temperature", "0.1°C", 0, 1000, 600, "0-1000 (10-1°C)", 4, 1},
-        {"Temperature to low", "0.1°C", 0, 1000, 600, "0-1000 (10-1°C)", 3, 2},
-        {"Low pressure supply", "0.1Bar", 10, 1000, 600, "0-100 (10-1Bar)", 4, 2},
-        {"Temp. hysteresis", "0.1°C", 5, 30, 10, "5-30 (0.5-3.0Bar)", 5, 1},
-        {"Max. level FA", "0.1m", 0, 100, 40, "0-100", 3, 4},
-        {"Max. level H2O2", "0.1m", 0, 100, 40, "0-100", 3, 5},
-        {"Ful dossing", "sec", 0, 600, 30, "0-600sec", 1, 4},
-        {"Time span", "sec", 0, 600, 10, "0-600sec", 1, 5},
-        {"Every time span", "sec", 0, 600, 20, "0-600sec", 2, 5},
-        {"Sample time", "HH:MM", 0, 23 * 60 + 59, 23 * 60 + 7, "", 6, 2},
-        {"Rinse valve", "sec", 0, 1000, 600, "Time rinse water valve is open", 3, 3},
-        {"Delay switching", "sec", 0, 100, 50, "Time delay for switching heater on and off", 5, 2},
-        {"Delay switching", "sec", 0, 100, 50, "Time delay for switching cooler on and off", 5, 5},
-        {"Height of the FA", "0.1m", 0, 100, 40, "0-100", 4, 4},
-        {"Height of the H2O2", "0.1m", 0, 100, 40, "0-100", 4, 5},
-        {"Temp. hysteresis", "0.1°C", 5, 30, 10, "5-30 (0.5-3.0Bar)", 5, 4},
-        {"Max.  range", "m3/h", 0, 10001, 1000, "0-10000 (m3/h)", 6, 1},
-    }};
+    static const std::array<Setting, kCount> table = [] {
+        std::array<Setting, kCount> out{};
+        for (size_t i = 0; i < out.size(); ++i) {
+            const skid::Point& p = *skid::kSettingPoints[i];
+            out[i] = {p.name,      p.unit, p.minimum,      p.maximum,
+                      p.formValue, p.hint, kPlaces[i].row, kPlaces[i].column};
+        }
+        return out;
+    }();
     return table;
 }
 

@@ -1,5 +1,5 @@
-// The skid's 22 process settings in PLC registers R200..R221: what each register holds,
-// how its editor looks, and the encoding of the sample time in R214.
+// The skid's 22 process settings in PLC registers R200..R221: how each one's editor looks
+// and where it stands on the page, and the encoding of the sample time in R214.
 #pragma once
 
 #include <QString>
@@ -15,7 +15,8 @@ namespace settings {
 
 inline constexpr int kFirstRegister = skid::blocks::Settings.first;
 inline constexpr int kCount = skid::blocks::Settings.count;
-inline constexpr int kSampleTimeIndex = 14;  // R214, hours * 100 + minutes
+// R214, hours * 100 + minutes.
+inline constexpr int kSampleTimeIndex = skid::At(skid::blocks::Settings, skid::kSetSampleTime);
 inline constexpr int kMaxTypedChars = 4;
 inline constexpr int kStep = 1;
 
@@ -30,8 +31,9 @@ struct Setting {
     int column;  // 1..5 on the page
 };
 
-// Element i describes R(200 + i). The sample time's range and form value are minutes
-// of the day (00:00..23:59, 23:07).
+// Element i describes R(200 + i): caption, unit, range, form value and hint from the skid's
+// points, the place from the page's layout. The sample time's range and form value are
+// minutes of the day (00:00..23:59, 23:07).
 const std::array<Setting, kCount>& Settings();
 // The settings in the order the page reads, row by row and left to right: the order Tab
 // takes through their editors.

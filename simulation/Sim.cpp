@@ -46,22 +46,19 @@ constexpr int kStripRowPitch = 53;
 constexpr int kStripSliderLeft = 7;
 constexpr int kCard3Left = kClientWidth - kMargin - kPanelWidth;
 
-// Sliders: maxima, start positions, tick spacing and the marked working band.
-constexpr int kLevelMax = 100;
+// Sliders: start positions, tick spacing and the marked working band; their ranges are
+// those of their registers' points.
 constexpr int kLevelTick = 10;
 constexpr int kLevelStart = 50;
 constexpr int kLevelBandLow = 10;
 constexpr int kLevelBandHigh = 90;
-constexpr int kTempMax = 1000;
 constexpr int kTempTick = 100;
 constexpr int kTempBandStart = 200;
 constexpr int kTempBandEnd = 100;
-constexpr int kWaterPressureMax = 100;
 constexpr int kWaterPressureTick = 10;
 constexpr int kWaterPressureStart = 24;
 constexpr int kWaterPressureBandStart = 90;
 constexpr int kWaterPressureBandEnd = 10;
-constexpr int kStoragePressureMax = 1000;
 constexpr int kStoragePressureTick = 100;
 constexpr int kStoragePressureStart = 500;
 constexpr int kStoragePressureBandLow = 100;
@@ -72,16 +69,9 @@ constexpr int kFATempStart = 345;
 constexpr int kLineStep = 1;
 constexpr int kPageStep = 2;
 
-// Simulated registers, in the order of their blocks.
-constexpr int kR620 = sim::kLevelBlockStart;
-constexpr int kR600 = sim::kAnalogBlockStart;
+namespace points = skid::points;
 
 const QColor kBackground(0xEC, 0xF5, 0xFF);
-
-struct PanelText {
-    const char* caption;
-    const char* hint;
-};
 
 // Each card's panels stand in two groups, the second four a little apart.
 constexpr int kPanelsPerGroup = 4;
@@ -120,9 +110,7 @@ TSimForm::TSimForm(plc::PlcSession& session, QWidget* parent)
     bottom->setGeometry(0, kTopBandHeight, kClientWidth, kBottomBandHeight);
     buildBottomBand(bottom);
 
-    levelSliders_ = {TrackBarWT, TrackBarBH2O2, TrackBarBFA, TrackBarR};
-    analogSliders_ = {TrackBarTempRT, TrackBarTempH2O2, TrackBarTempFA,
-                      TrackBarWPS,    TrackBarSH2O2,    TrackBarSFA};
+    // addSlider put each slider in its block's write at its register's place.
     SetTrackBars();
     // Connected only now, so that the start positions write nothing.
     for (SelectionSlider* s : levelSliders_)
@@ -145,63 +133,53 @@ TSimForm::~TSimForm() {
 void TSimForm::buildTopBand(QWidget* band) {
     AddText(band, "Kaart 1 (80-87)", kMargin, kHeadingTop, kPanelWidth);
     // Card 1: F610..F617 in flag order.
-    const PanelText card1[sim::kCard1FlagCount] = {
-        {"Start/stop proces", "O80 - F610"},  {"Transfer P AAN-UIT", "O81 - F611"},
-        {"Dosing pomp manual", "O82 - F612"}, {"Dosing pomp AUTO", "O83- F613"},
-        {"Switch rinse water", "O84 - F614"}, {" RESET ALARM", "O85 - F615"},
-        {"RESET COUNTER", "O86 - F616"},      {"NOODSTOP", "O87 - F617"},
-    };
+    constexpr auto card1 = skid::PointsIn<skid::blocks::Card1>();
     for (int i = 0; i < sim::kCard1FlagCount; ++i)
-        Card1Panels[i] = addPanel(band, kMargin, PanelTop(i), sim::kCard1FlagStart + i,
-                                  card1[i].caption, card1[i].hint);
+        Card1Panels[i] = addPanel(band, kMargin, PanelTop(i), *card1[i]);
 
     QFrame* area = AddArea(band, kSliderAreaLeft, 0, kSliderAreaWidth, kTopBandHeight);
     AddText(area, "Simulatie Kaart 2 (96-103 en 119) ", kMargin, kHeadingTop,
             kSliderAreaWidth - 2 * kMargin);
     auto row = [](int i) { return kSliderRowTop + i * kSliderRowPitch; };
-    TrackBarWT = addSlider(area, LabelWT, kSliderColumn1, row(0), kSliderWidth, kR620 + 0,
-                           kLevelMax, kLevelStart, kLevelTick, kLevelBandLow, kLevelBandHigh);
-    TrackBarSH2O2 = addSlider(area, LabelSH2O2, kSliderColumn1, row(1), kSliderWidth, kR600 + 4,
-                              kStoragePressureMax, kStoragePressureStart, kStoragePressureTick,
-                              kStoragePressureBandLow, kStoragePressureBandHigh);
-    TrackBarSFA = addSlider(area, LabelSFA, kSliderColumn1, row(2), kSliderWidth, kR600 + 5,
-                            kStoragePressureMax, kStoragePressureStart, kStoragePressureTick,
-                            kStoragePressureBandLow, kStoragePressureBandHigh);
-    TrackBarR = addSlider(area, LabelR, kSliderColumn2, row(0), kSliderWidth, kR620 + 3, kLevelMax,
-                          kLevelStart, kLevelTick, kLevelBandLow, kLevelBandHigh);
-    TrackBarBH2O2 = addSlider(area, LabelBH2O2, kSliderColumn2, row(1), kSliderWidth, kR620 + 1,
-                              kLevelMax, kLevelStart, kLevelTick, kLevelBandLow, kLevelBandHigh);
-    TrackBarBFA = addSlider(area, LabelBFA, kSliderColumn2, row(2), kSliderWidth, kR620 + 2,
-                            kLevelMax, kLevelStart, kLevelTick, kLevelBandLow, kLevelBandHigh);
+    constexpr SliderLook level{kLevelStart, kLevelTick, kLevelBandLow, kLevelBandHigh};
+    constexpr SliderLook storage{kStoragePressureStart, kStoragePressureTick,
+                                 kStoragePressureBandLow, kStoragePressureBandHigh};
+    TrackBarWT = addSlider(area, LabelWT, kSliderColumn1, row(0), kSliderWidth,
+                           points::SimWaterTankLevel, level);
+    TrackBarSH2O2 = addSlider(area, LabelSH2O2, kSliderColumn1, row(1), kSliderWidth,
+                              points::SimH2o2Pressure, storage);
+    TrackBarSFA = addSlider(area, LabelSFA, kSliderColumn1, row(2), kSliderWidth,
+                            points::SimFaPressure, storage);
+    TrackBarR = addSlider(area, LabelR, kSliderColumn2, row(0), kSliderWidth,
+                          points::SimReactionLevel, level);
+    TrackBarBH2O2 = addSlider(area, LabelBH2O2, kSliderColumn2, row(1), kSliderWidth,
+                              points::SimH2o2BufferLevel, level);
+    TrackBarBFA = addSlider(area, LabelBFA, kSliderColumn2, row(2), kSliderWidth,
+                            points::SimFaBufferLevel, level);
 
     AddText(band, "Kaart 3 (112-118)", kCard3Left, kHeadingTop, kPanelWidth);
     // Card 3: F630..F636 in flag order.
-    const PanelText card3[sim::kCard3PanelCount] = {
-        {"Conductivity", "O112 - F630"}, {"H2O2 counter", "O113 - F631"},
-        {"FA counter", "O114 - F632"},   {"Thermisch", "O115 - F633"},
-        {"Power fail", "O116 - F634"},   {"Water druk", "O117 - F635"},
-        {"Doors", "O118 - F636"},
-    };
+    constexpr auto card3 = skid::PointsIn<skid::blocks::SimCard3>();
     for (int i = 0; i < sim::kCard3PanelCount; ++i)
-        Card3Panels[i] = addPanel(band, kCard3Left, PanelTop(i), sim::kCard3FlagStart + i,
-                                  card3[i].caption, card3[i].hint);
+        Card3Panels[i] = addPanel(band, kCard3Left, PanelTop(i), *card3[i]);
 }
 
 void TSimForm::buildBottomBand(QWidget* band) {
     QFrame* strip = AddArea(band, 0, 0, kStripWidth, kBottomBandHeight);
     auto row = [](int i) { return kStripRowTop + i * kStripRowPitch; };
-    TrackBarWPS = addSlider(strip, LabelWPS, kStripSliderLeft, row(0), kSliderWidth, kR600 + 3,
-                            kWaterPressureMax, kWaterPressureStart, kWaterPressureTick,
-                            kWaterPressureBandStart, kWaterPressureBandEnd);
-    TrackBarTempRT =
-        addSlider(strip, LabelTempRT, kStripSliderLeft, row(1), kSliderWidth, kR600 + 0, kTempMax,
-                  kReactionTempStart, kTempTick, kTempBandStart, kTempBandEnd);
+    constexpr SliderLook water{kWaterPressureStart, kWaterPressureTick, kWaterPressureBandStart,
+                               kWaterPressureBandEnd};
+    TrackBarWPS = addSlider(strip, LabelWPS, kStripSliderLeft, row(0), kSliderWidth,
+                            points::SimWaterPressure, water);
+    TrackBarTempRT = addSlider(strip, LabelTempRT, kStripSliderLeft, row(1), kSliderWidth,
+                               points::SimReactionTemp,
+                               {kReactionTempStart, kTempTick, kTempBandStart, kTempBandEnd});
     TrackBarTempH2O2 =
-        addSlider(strip, LabelTempH2O2, kStripSliderLeft, row(2), kSliderWidth, kR600 + 1, kTempMax,
-                  kH2O2TempStart, kTempTick, kTempBandStart, kTempBandEnd);
+        addSlider(strip, LabelTempH2O2, kStripSliderLeft, row(2), kSliderWidth, points::SimH2o2Temp,
+                  {kH2O2TempStart, kTempTick, kTempBandStart, kTempBandEnd});
     TrackBarTempFA =
-        addSlider(strip, LabelTempFA, kStripSliderLeft, row(3), kSliderWidth, kR600 + 2, kTempMax,
-                  kFATempStart, kTempTick, kTempBandStart, kTempBandEnd);
+        addSlider(strip, LabelTempFA, kStripSliderLeft, row(3), kSliderWidth, points::SimFaTemp,
+                  {kFATempStart, kTempTick, kTempBandStart, kTempBandEnd});
 
     Chart1 = new TemperatureChart(band);
     // A fixed picture: Tab passes it by.
@@ -211,8 +189,7 @@ void TSimForm::buildBottomBand(QWidget* band) {
 }
 
 SelectionSlider* TSimForm::addSlider(QWidget* area, QLabel*& label, int x, int y, int width,
-                                     int registerAddress, int maximum, int initial, int tick,
-                                     int selStart, int selEnd) {
+                                     const skid::Point& point, const SliderLook& look) {
     label = new QLabel(area);
     // The stand-in for the narrow Windows face runs wider; a slightly condensed face keeps
     // the longest label ("Storage H2O2 tank druk: 10Bar") clear of its neighbour's.
@@ -222,23 +199,30 @@ SelectionSlider* TSimForm::addSlider(QWidget* area, QLabel*& label, int x, int y
     label->setGeometry(x, y, width - 2, kLabelHeight);
     auto* slider = new SelectionSlider(area);
     slider->setGeometry(x, y + kLabelHeight, width, kSliderHeight);
-    slider->setRange(0, maximum);
-    slider->setValue(initial);
+    slider->setRange(point.minimum, point.maximum);
+    slider->setValue(look.initial);
     slider->setTickPosition(QSlider::TicksAbove);
-    slider->setTickInterval(tick);
+    slider->setTickInterval(look.tick);
     slider->setSingleStep(kLineStep);
     slider->setPageStep(kPageStep);
-    slider->setSelection(selStart, selEnd);
-    slider->setToolTip(QString("R%1").arg(registerAddress));
+    slider->setSelection(look.selStart, look.selEnd);
+    slider->setToolTip(QString("R%1").arg(point.address));
     slider->setProperty("hint", slider->toolTip());
-    slider->setAccessibleName(sim::SliderName(registerAddress));
+    slider->setAccessibleName(QString::fromUtf8(point.name));
+    // A move writes the slider's whole block; the slider's value goes to its register.
+    const skid::Block& levels = skid::blocks::SimLevels;
+    const skid::Block& values = skid::blocks::SimValues;
+    if (levels.holds(point.address))
+        levelSliders_[static_cast<size_t>(point.address - levels.first)] = slider;
+    else if (values.holds(point.address))
+        analogSliders_[static_cast<size_t>(point.address - values.first)] = slider;
     return slider;
 }
 
-ClickPanel* TSimForm::addPanel(QWidget* area, int x, int y, int32_t flag, const char* caption,
-                               const char* hint) {
-    auto* panel = new ClickPanel(caption, hint, area);
-    panel->setProperty("hint", QString(hint));
+ClickPanel* TSimForm::addPanel(QWidget* area, int x, int y, const skid::Point& point) {
+    const int32_t flag = point.address;
+    auto* panel = new ClickPanel(QString::fromUtf8(point.name), sim::PanelHint(point), area);
+    panel->setProperty("hint", panel->toolTip());
     panel->setObjectName(QString("P%1").arg(flag));
     panel->setGeometry(x, y, kPanelWidth, kPanelHeight);
     connect(panel, &ClickPanel::clicked, this, [this, flag]() { SetFlag(flag); });

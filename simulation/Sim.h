@@ -68,11 +68,16 @@ class TSimForm : public QWidget {
     bool event(QEvent* event) override;
 
   private:
+    // A slider's start position, tick spacing and marked working band.
+    struct SliderLook {
+        int initial, tick, selStart, selEnd;
+    };
+    // A slider for a register of the simulated level or value block: its range and names
+    // come from the register's point, its place in the block's write from its address.
     SelectionSlider* addSlider(QWidget* area, QLabel*& label, int x, int y, int width,
-                               int registerAddress, int maximum, int initial, int tick,
-                               int selStart, int selEnd);
-    ClickPanel* addPanel(QWidget* area, int x, int y, int32_t flag, const char* caption,
-                         const char* hint);
+                               const skid::Point& point, const SliderLook& look);
+    // A panel that toggles a card input: caption and hover text from the input's point.
+    ClickPanel* addPanel(QWidget* area, int x, int y, const skid::Point& point);
     void buildTopBand(QWidget* band);
     void buildBottomBand(QWidget* band);
 

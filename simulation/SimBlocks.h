@@ -1,6 +1,6 @@
 // The PLC resources the simulation window moves: the simulated level and analog register
 // blocks, the two flag blocks of the simulated I/O cards, and the width of one flag
-// transfer. The addresses come from the station's resource map.
+// transfer. The blocks and their points come from the skid's catalogue.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,15 @@ inline constexpr int32_t kCard1FlagStart = skid::blocks::Card1.first;
 inline constexpr int32_t kCard1FlagCount = skid::blocks::Card1.count;
 inline constexpr int32_t kCard3FlagStart = skid::blocks::SimCard3.first;
 inline constexpr int32_t kCard3FlagCount = skid::blocks::SimCard3.count;
-inline constexpr int kCard3PanelCount = 7;
+// Card 3's inputs with a panel: F630..F636, in flag order from the block's start.
+inline constexpr int kCard3PanelCount = [] {
+    int count = 0;
+    for (int32_t a = kCard3FlagStart; a < kCard3FlagStart + kCard3FlagCount; ++a) {
+        const int i = skid::IndexOf(skid::Kind::Flag, a);
+        if (i >= 0 && skid::HasPanel(*skid::kAllPoints[i])) ++count;
+    }
+    return count;
+}();
 // A panel click reads and writes exactly one flag.
 inline constexpr int32_t kSingleFlag = 1;
 

@@ -10,35 +10,42 @@ QString ScaledPosition(int position, int divisor, const QLocale& locale) {
     return plain.toString(static_cast<double>(position) / divisor, 'g', 15);
 }
 
+QString SliderText(const skid::Point& point, int position, const QLocale& locale) {
+    // A whole-unit position is written plainly; a scaled one in the locale's form.
+    const QString value = point.divisor == 1 ? QString::number(position)
+                                             : ScaledPosition(position, point.divisor, locale);
+    return QString::fromUtf8(point.name) + ": " + value + QString::fromUtf8(point.unit);
+}
+
 QString WaterTankLevelText(int position) {
-    return SliderName(620) + ": " + QString::number(position) + "%";
+    return SliderText(skid::points::SimWaterTankLevel, position);
 }
 QString BufferH2O2LevelText(int position) {
-    return SliderName(621) + ": " + QString::number(position) + "%";
+    return SliderText(skid::points::SimH2o2BufferLevel, position);
 }
 QString BufferFALevelText(int position) {
-    return SliderName(622) + ": " + QString::number(position) + "%";
+    return SliderText(skid::points::SimFaBufferLevel, position);
 }
 QString ReactorLevelText(int position) {
-    return SliderName(623) + ": " + QString::number(position) + "%";
+    return SliderText(skid::points::SimReactionLevel, position);
 }
 QString StorageH2O2PressureText(int position, const QLocale& locale) {
-    return SliderName(604) + ": " + ScaledPosition(position, 100, locale) + "Bar";
+    return SliderText(skid::points::SimH2o2Pressure, position, locale);
 }
 QString StorageFAPressureText(int position, const QLocale& locale) {
-    return SliderName(605) + ": " + ScaledPosition(position, 100, locale) + "Bar";
+    return SliderText(skid::points::SimFaPressure, position, locale);
 }
 QString WaterSupplyPressureText(int position, const QLocale& locale) {
-    return SliderName(603) + ": " + ScaledPosition(position, 10, locale) + "Bar";
+    return SliderText(skid::points::SimWaterPressure, position, locale);
 }
 QString ReactionTankTempText(int position, const QLocale& locale) {
-    return SliderName(600) + ": " + ScaledPosition(position, 10, locale) + "C";
+    return SliderText(skid::points::SimReactionTemp, position, locale);
 }
 QString H2O2TankTempText(int position, const QLocale& locale) {
-    return SliderName(601) + ": " + ScaledPosition(position, 10, locale) + "C";
+    return SliderText(skid::points::SimH2o2Temp, position, locale);
 }
 QString FATankTempText(int position, const QLocale& locale) {
-    return SliderName(602) + ": " + ScaledPosition(position, 10, locale) + "C";
+    return SliderText(skid::points::SimFaTemp, position, locale);
 }
 
 int ClampToSlider(int32_t value, int maximum) {
@@ -54,30 +61,16 @@ QColor PanelColour(char flag) {
 }
 
 QString SliderName(int registerAddress) {
-    switch (registerAddress) {
-        case 620:
-            return "Water tank level";
-        case 621:
-            return "Buffer H2O2 tank level";
-        case 622:
-            return "Buffer FA tank level";
-        case 623:
-            return "Reactor tank level";
-        case 600:
-            return "Temp. Reaction tank";
-        case 601:
-            return "Temp. H2O2 tank";
-        case 602:
-            return "Temp. FA tank";
-        case 603:
-            return "Water druk supply";
-        case 604:
-            return "Storage H2O2 tank druk";
-        case 605:
-            return "Storage FA tank druk";
-        default:
-            return QString("R%1").arg(registerAddress);
-    }
+    const bool written = skid::blocks::SimLevels.holds(registerAddress) ||
+                         skid::blocks::SimValues.holds(registerAddress);
+    if (const skid::Point* p = written ? skid::FindRegister(registerAddress) : nullptr)
+        return QString::fromUtf8(p->name);
+    return QString("R%1").arg(registerAddress);
+}
+
+QString PanelHint(const skid::Point& point) {
+    return "O" + QString::number(point.output) + QString::fromUtf8(point.outputSeparator) + "F" +
+           QString::number(point.address);
 }
 
 QString PanelStateText(const QColor& colour) {

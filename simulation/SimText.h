@@ -1,5 +1,6 @@
-// Plain rules of the simulation window that need no widget: the slider label texts, the
-// clamping of PLC values into a slider's range, the toggle of a flag and a panel's colour.
+// Plain rules of the simulation window that need no widget: the slider label texts and
+// panel hover texts from the skid's points, the clamping of PLC values into a slider's
+// range, the toggle of a flag and a panel's colour.
 #pragma once
 
 #include <QColor>
@@ -7,11 +8,17 @@
 #include <QString>
 #include <cstdint>
 
+#include "skid/Points.h"
+
 namespace sim {
 
 // A slider position divided by divisor, in the shortest general form (at most 15
 // significant digits, the locale's decimal separator, no trailing zeros, no grouping).
 QString ScaledPosition(int position, int divisor, const QLocale& locale = QLocale());
+
+// A slider's label: the name of the register it sets, the position at the register's scale
+// and its unit, with no blank before the unit ("Temp. FA tank: 34.5C").
+QString SliderText(const skid::Point& point, int position, const QLocale& locale = QLocale());
 
 // Label texts as the operator reads them above the sliders.
 QString WaterTankLevelText(int position);
@@ -39,6 +46,8 @@ inline const QColor kFlagSetColour{0x00, 0xFF, 0x00};
 inline const QColor kFlagClearColour{0xC0, 0xDC, 0xC0};
 // What a slider sets, by its register, as its label says it ("Water tank level").
 QString SliderName(int registerAddress);
+// A panel's hover text: the card output it stands for and its flag ("O84 - F614").
+QString PanelHint(const skid::Point& point);
 
 // A panel's flag in words, by its colour: "on", "off", or "unknown" before the first read.
 QString PanelStateText(const QColor& colour);

@@ -1,197 +1,152 @@
-// The skid's PLC resources, defined once: every register and flag that the skid's PLC
-// program keeps and that the station reads or writes, and the blocks in which the station
-// transfers them. The skid's program, the built-in skid, toravel-plc, the process picture,
-// the settings and simulation windows and the resource list all take their addresses from
-// here. The addresses are fixed by the PLC program on the real skid: do not move them.
+// The skid's PLC resources by address: the blocks in which the station transfers them
+// (skid/Blocks.h) and, under the names the station has long used for them, the address of
+// every point of the skid's catalogue (skid/Points.h). The addresses are written once, in
+// the catalogue's rows; these names only repeat them for code that needs the number alone.
 #pragma once
 
 #include <cstdint>
 
+#include "skid/Blocks.h"
+#include "skid/Points.h"
+
 namespace skid {
 
 // Registers.
-inline constexpr int kRegSkidNumber = 10;
-inline constexpr int kRegReactionTemp = 100;          // 0.1 °C
-inline constexpr int kRegH2o2Temp = 101;              // 0.1 °C, storage tank
-inline constexpr int kRegFaTemp = 102;                // 0.1 °C, storage tank
-inline constexpr int kRegWaterPressure = 103;         // 0.1 bar, water supply
-inline constexpr int kRegH2o2Pressure = 104;          // 0.01 bar, storage tank
-inline constexpr int kRegFaPressure = 105;            // 0.01 bar, storage tank
-inline constexpr int kRegRedoxUntreated = 106;        // mV
-inline constexpr int kRegRedoxTreated = 107;          // mV
-inline constexpr int kRegSewageFlow = 108;            // m3/h
-inline constexpr int kRegSewageFlowRel = 109;         // 0.1 % of the sensor range
-inline constexpr int kRegH2o2Level = 110;             // 0.1 %, storage tank
-inline constexpr int kRegFaLevel = 111;               // 0.1 %, storage tank
-inline constexpr int kRegFaCounter = 112;             // mL dosed
-inline constexpr int kRegH2o2Counter = 113;           // mL dosed
-inline constexpr int kRegH2o2DosingSetpoint = 114;    // 0.1 %
-inline constexpr int kRegFaDosingSetpoint = 115;      // 0.1 %
-inline constexpr int kRegH2o2TransferSetpoint = 116;  // 0.1 %
-inline constexpr int kRegFaTransferSetpoint = 117;    // 0.1 %
+inline constexpr int kRegSkidNumber = points::SkidNumber.address;
+inline constexpr int kRegReactionTemp = points::ReactionTemp.address;
+inline constexpr int kRegH2o2Temp = points::H2o2Temp.address;
+inline constexpr int kRegFaTemp = points::FaTemp.address;
+inline constexpr int kRegWaterPressure = points::WaterPressure.address;
+inline constexpr int kRegH2o2Pressure = points::H2o2Pressure.address;
+inline constexpr int kRegFaPressure = points::FaPressure.address;
+inline constexpr int kRegRedoxUntreated = points::RedoxUntreated.address;
+inline constexpr int kRegRedoxTreated = points::RedoxTreated.address;
+inline constexpr int kRegSewageFlow = points::SewageFlow.address;
+inline constexpr int kRegSewageFlowRel = points::SewageFlowRel.address;
+inline constexpr int kRegH2o2Level = points::H2o2Level.address;
+inline constexpr int kRegFaLevel = points::FaLevel.address;
+inline constexpr int kRegFaCounter = points::FaCounter.address;
+inline constexpr int kRegH2o2Counter = points::H2o2Counter.address;
+inline constexpr int kRegH2o2DosingSetpoint = points::H2o2DosingSetpoint.address;
+inline constexpr int kRegFaDosingSetpoint = points::FaDosingSetpoint.address;
+inline constexpr int kRegH2o2TransferSetpoint = points::H2o2TransferSetpoint.address;
+inline constexpr int kRegFaTransferSetpoint = points::FaTransferSetpoint.address;
 
 // Settings, R200..R221 (retentive: a cold restart keeps them).
-inline constexpr int kSetConstantFa = 200;
-inline constexpr int kSetConstantH2o2 = 201;
-inline constexpr int kSetH2o2Transfer = 202;
-inline constexpr int kSetFaTransfer = 203;
-inline constexpr int kSetTempTooHigh = 204;
-inline constexpr int kSetTempSetpoint = 205;
-inline constexpr int kSetTempTooLow = 206;
-inline constexpr int kSetLowPressure = 207;
-inline constexpr int kSetHeaterHysteresis = 208;
-inline constexpr int kSetFaSensorRange = 209;
-inline constexpr int kSetH2o2SensorRange = 210;
-inline constexpr int kSetFullDosingAtStart = 211;
-inline constexpr int kSetDosingSpan = 212;
-inline constexpr int kSetFullDosingPerSpan = 213;
-inline constexpr int kSetSampleTime = 214;
-inline constexpr int kSetRinseTime = 215;
-inline constexpr int kSetHeaterDelay = 216;
-inline constexpr int kSetCoolerDelay = 217;
-inline constexpr int kSetFaTankHeight = 218;
-inline constexpr int kSetH2o2TankHeight = 219;
-inline constexpr int kSetCoolerHysteresis = 220;
-inline constexpr int kSetSewageRange = 221;
+inline constexpr int kSetConstantFa = points::ConstantFa.address;
+inline constexpr int kSetConstantH2o2 = points::ConstantH2o2.address;
+inline constexpr int kSetH2o2Transfer = points::H2o2Transfer.address;
+inline constexpr int kSetFaTransfer = points::FaTransfer.address;
+inline constexpr int kSetTempTooHigh = points::TempTooHigh.address;
+inline constexpr int kSetTempSetpoint = points::TempSetpoint.address;
+inline constexpr int kSetTempTooLow = points::TempTooLow.address;
+inline constexpr int kSetLowPressure = points::LowPressure.address;
+inline constexpr int kSetHeaterHysteresis = points::HeaterHysteresis.address;
+inline constexpr int kSetFaSensorRange = points::FaSensorRange.address;
+inline constexpr int kSetH2o2SensorRange = points::H2o2SensorRange.address;
+inline constexpr int kSetFullDosingAtStart = points::FullDosingAtStart.address;
+inline constexpr int kSetDosingSpan = points::DosingSpan.address;
+inline constexpr int kSetFullDosingPerSpan = points::FullDosingPerSpan.address;
+inline constexpr int kSetSampleTime = points::SampleTime.address;
+inline constexpr int kSetRinseTime = points::RinseTime.address;
+inline constexpr int kSetHeaterDelay = points::HeaterDelay.address;
+inline constexpr int kSetCoolerDelay = points::CoolerDelay.address;
+inline constexpr int kSetFaTankHeight = points::FaTankHeight.address;
+inline constexpr int kSetH2o2TankHeight = points::H2o2TankHeight.address;
+inline constexpr int kSetCoolerHysteresis = points::CoolerHysteresis.address;
+inline constexpr int kSetSewageRange = points::SewageRange.address;
 
 // Simulation twins, written by the simulation window while simulation mode is on.
-inline constexpr int kRegSimReactionTemp = 600;    // twin of R100, same scale
-inline constexpr int kRegSimH2o2Temp = 601;        // twin of R101
-inline constexpr int kRegSimFaTemp = 602;          // twin of R102
-inline constexpr int kRegSimWaterPressure = 603;   // twin of R103
-inline constexpr int kRegSimH2o2Pressure = 604;    // twin of R104
-inline constexpr int kRegSimFaPressure = 605;      // twin of R105
-inline constexpr int kRegSimWaterTankLevel = 620;  // %
-inline constexpr int kRegSimH2o2BufferLevel = 621;
-inline constexpr int kRegSimFaBufferLevel = 622;
-inline constexpr int kRegSimReactionLevel = 623;
+inline constexpr int kRegSimReactionTemp = points::SimReactionTemp.address;
+inline constexpr int kRegSimH2o2Temp = points::SimH2o2Temp.address;
+inline constexpr int kRegSimFaTemp = points::SimFaTemp.address;
+inline constexpr int kRegSimWaterPressure = points::SimWaterPressure.address;
+inline constexpr int kRegSimH2o2Pressure = points::SimH2o2Pressure.address;
+inline constexpr int kRegSimFaPressure = points::SimFaPressure.address;
+inline constexpr int kRegSimWaterTankLevel = points::SimWaterTankLevel.address;
+inline constexpr int kRegSimH2o2BufferLevel = points::SimH2o2BufferLevel.address;
+inline constexpr int kRegSimFaBufferLevel = points::SimFaBufferLevel.address;
+inline constexpr int kRegSimReactionLevel = points::SimReactionLevel.address;
 
 // Flags: skid status and alarms.
-inline constexpr int kFlagStatusOff = 100;
-inline constexpr int kFlagStatusRunning = 101;
-inline constexpr int kFlagStatusManual = 102;
-inline constexpr int kFlagStatusRinse = 103;
-inline constexpr int kFlagStatusDosingOff = 104;
-inline constexpr int kFlagAlarmLight = 105;
-inline constexpr int kFlagAlarmLeak = 106;
-inline constexpr int kFlagAlarmReactionLow = 107;
-inline constexpr int kFlagAlarmWaterTankLow = 108;
-inline constexpr int kFlagAlarmFaBufferLow = 109;
-inline constexpr int kFlagAlarmH2o2BufferLow = 110;
-inline constexpr int kFlagAlarmLowPressure = 111;
-inline constexpr int kFlagAlarmEmergencyStop = 112;
-inline constexpr int kFlagAlarmBreakers = 113;
-inline constexpr int kFlagAlarmTempHigh = 114;
-inline constexpr int kFlagAlarmTempLow = 115;
-inline constexpr int kFlagAlarmH2o2TempRise = 116;
-inline constexpr int kFlagAlarmFaTempRise = 117;
-inline constexpr int kFlagAlarmPowerFail = 118;
-inline constexpr int kFlagAlarmLowBattery = 119;
-inline constexpr int kFlagAlarmNoSewageFlow = 120;
-inline constexpr int kFlagAlarmReactionHigh = 121;
+inline constexpr int kFlagStatusOff = points::StatusOff.address;
+inline constexpr int kFlagStatusRunning = points::StatusRunning.address;
+inline constexpr int kFlagStatusManual = points::StatusManual.address;
+inline constexpr int kFlagStatusRinse = points::StatusRinse.address;
+inline constexpr int kFlagStatusDosingOff = points::StatusDosingOff.address;
+inline constexpr int kFlagAlarmLight = points::AlarmLight.address;
+inline constexpr int kFlagAlarmLeak = points::AlarmLeak.address;
+inline constexpr int kFlagAlarmReactionLow = points::AlarmReactionLow.address;
+inline constexpr int kFlagAlarmWaterTankLow = points::AlarmWaterTankLow.address;
+inline constexpr int kFlagAlarmFaBufferLow = points::AlarmFaBufferLow.address;
+inline constexpr int kFlagAlarmH2o2BufferLow = points::AlarmH2o2BufferLow.address;
+inline constexpr int kFlagAlarmLowPressure = points::AlarmLowPressure.address;
+inline constexpr int kFlagAlarmEmergencyStop = points::AlarmEmergencyStop.address;
+inline constexpr int kFlagAlarmBreakers = points::AlarmBreakers.address;
+inline constexpr int kFlagAlarmTempHigh = points::AlarmTempHigh.address;
+inline constexpr int kFlagAlarmTempLow = points::AlarmTempLow.address;
+inline constexpr int kFlagAlarmH2o2TempRise = points::AlarmH2o2TempRise.address;
+inline constexpr int kFlagAlarmFaTempRise = points::AlarmFaTempRise.address;
+inline constexpr int kFlagAlarmPowerFail = points::AlarmPowerFail.address;
+inline constexpr int kFlagAlarmLowBattery = points::AlarmLowBattery.address;
+inline constexpr int kFlagAlarmNoSewageFlow = points::AlarmNoSewageFlow.address;
+inline constexpr int kFlagAlarmReactionHigh = points::AlarmReactionHigh.address;
 inline constexpr int kFirstAlarm = kFlagAlarmLeak;
 inline constexpr int kLastAlarm = kFlagAlarmReactionHigh;
 
 // Flags: simulation mode and the switches of card 1.
-inline constexpr int kFlagSimulation = 600;
-inline constexpr int kFlagSwitchProcess = 610;
-inline constexpr int kFlagSwitchTransfer = 611;
-inline constexpr int kFlagSwitchDosingManual = 612;
-inline constexpr int kFlagSwitchDosingAuto = 613;
-inline constexpr int kFlagSwitchRinse = 614;
-inline constexpr int kFlagResetAlarm = 615;
-inline constexpr int kFlagResetCounter = 616;
-inline constexpr int kFlagEmergencyStop = 617;
+inline constexpr int kFlagSimulation = points::Simulation.address;
+inline constexpr int kFlagSwitchProcess = points::ProcessSwitch.address;
+inline constexpr int kFlagSwitchTransfer = points::TransferSwitch.address;
+inline constexpr int kFlagSwitchDosingManual = points::DosingManualSwitch.address;
+inline constexpr int kFlagSwitchDosingAuto = points::DosingAutoSwitch.address;
+inline constexpr int kFlagSwitchRinse = points::RinseSwitch.address;
+inline constexpr int kFlagResetAlarm = points::ResetAlarm.address;
+inline constexpr int kFlagResetCounter = points::ResetCounter.address;
+inline constexpr int kFlagEmergencyStop = points::EmergencyStop.address;
 
 // Flags: level switches, "0" = tripped.
-inline constexpr int kFlagReactionHigh = 620;
-inline constexpr int kFlagReactionLow = 621;
-inline constexpr int kFlagWaterTankHigh = 622;
-inline constexpr int kFlagWaterTankLow = 623;
-inline constexpr int kFlagH2o2BufferHigh = 624;
-inline constexpr int kFlagH2o2BufferLow = 625;
-inline constexpr int kFlagFaBufferHigh = 626;
-inline constexpr int kFlagFaBufferLow = 627;
-inline constexpr int kFlagReactionHighHigh = 637;
+inline constexpr int kFlagReactionHigh = points::ReactionHigh.address;
+inline constexpr int kFlagReactionLow = points::ReactionLow.address;
+inline constexpr int kFlagWaterTankHigh = points::WaterTankHigh.address;
+inline constexpr int kFlagWaterTankLow = points::WaterTankLow.address;
+inline constexpr int kFlagH2o2BufferHigh = points::H2o2BufferHigh.address;
+inline constexpr int kFlagH2o2BufferLow = points::H2o2BufferLow.address;
+inline constexpr int kFlagFaBufferHigh = points::FaBufferHigh.address;
+inline constexpr int kFlagFaBufferLow = points::FaBufferLow.address;
+inline constexpr int kFlagReactionHighHigh = points::ReactionHighHigh.address;
 
 // Flags: inputs of card 3, "1" = the signal is on.
-inline constexpr int kFlagLeakProbe = 630;         // conductivity probe in the drip tray
-inline constexpr int kFlagH2o2Meter = 631;         // pulse of the H2O2 flow meter
-inline constexpr int kFlagFaMeter = 632;           // pulse of the FA flow meter
-inline constexpr int kFlagThermal = 633;           // a motor breaker tripped
-inline constexpr int kFlagPowerFail = 634;         // mains lost, running on the UPS
-inline constexpr int kFlagWaterPressureLow = 635;  // pressure switch of the water supply
-inline constexpr int kFlagDoorsOpen = 636;         // cabinet doors open
+inline constexpr int kFlagLeakProbe = points::LeakProbe.address;
+inline constexpr int kFlagH2o2Meter = points::H2o2Meter.address;
+inline constexpr int kFlagFaMeter = points::FaMeter.address;
+inline constexpr int kFlagThermal = points::Thermal.address;
+inline constexpr int kFlagPowerFail = points::PowerFail.address;
+inline constexpr int kFlagWaterPressureLow = points::WaterPressureLow.address;
+inline constexpr int kFlagDoorsOpen = points::DoorsOpen.address;
 
 // Flags: output images of the equipment.
-inline constexpr int kFlagHeater = 670;
-inline constexpr int kFlagWaterPump = 671;
-inline constexpr int kFlagH2o2TransferPump = 672;
-inline constexpr int kFlagFaTransferPump = 673;
-inline constexpr int kFlagDosingPumps = 674;
-inline constexpr int kFlagAgitator = 684;
-inline constexpr int kFlagCooler = 685;
-inline constexpr int kFlagRinseValve = 687;
-inline constexpr int kFlagValve2 = 688;  // water from the pump into the reaction tank
-inline constexpr int kFlagValve1 = 689;  // mains water into the water tank
-inline constexpr int kFirstEquipment = kFlagHeater;
-inline constexpr int kLastEquipment = 691;
+inline constexpr int kFlagHeater = points::Heater.address;
+inline constexpr int kFlagWaterPump = points::WaterPump.address;
+inline constexpr int kFlagH2o2TransferPump = points::H2o2TransferPump.address;
+inline constexpr int kFlagFaTransferPump = points::FaTransferPump.address;
+inline constexpr int kFlagDosingPumps = points::DosingPumps.address;
+inline constexpr int kFlagAgitator = points::Agitator.address;
+inline constexpr int kFlagCooler = points::Cooler.address;
+inline constexpr int kFlagRinseValve = points::RinseValve.address;
+inline constexpr int kFlagValve2 = points::Valve2.address;
+inline constexpr int kFlagValve1 = points::Valve1.address;
+inline constexpr int kFirstEquipment = blocks::Equipment.first;
+inline constexpr int kLastEquipment = blocks::Equipment.last();
 // The equipment flags F670..F691 drive the physical outputs O48..O69.
 inline constexpr int kFirstEquipmentOutput = 48;
 
 // The number this skid reports in R10.
 inline constexpr int kSkidNumber = 6;
 
-// ---- Blocks ---------------------------------------------------------------------------
-
-// Media letters, passed to the PLC library as their character codes.
-inline constexpr int32_t kRegisters = 'R';
-inline constexpr int32_t kFlags = 'F';
-
-// One block transfer: `count` consecutive resources of one medium from `first` on. Element
-// i of the transfer's buffer belongs to address first + i.
-struct Block {
-    int32_t media;
-    int32_t first;
-    int32_t count;
-
-    constexpr int32_t last() const { return first + count - 1; }
-    constexpr bool holds(int32_t address) const { return address >= first && address <= last(); }
-};
-
-// Where an address lies in a block's buffer. Checked when the program is compiled: naming
-// an address the block does not hold is a build error, not a wrong element at run time.
-consteval int At(const Block& block, int32_t address) {
-    if (!block.holds(address)) throw "the block does not hold this address";
-    return address - block.first;
-}
-
-namespace blocks {
-inline constexpr Block SkidNumber{kRegisters, kRegSkidNumber, 1};
-// The poll tick's reads, in the order the tick makes them.
-inline constexpr Block Values{kRegisters, kRegReactionTemp, 22};               // R100..R121
-inline constexpr Block Equipment{kFlags, kFirstEquipment, 22};                 // F670..F691
-inline constexpr Block ControlSwitches{kFlags, kFlagSwitchProcess, 5};         // F610..F614
-inline constexpr Block LevelSwitches{kFlags, kFlagReactionHigh, 8};            // F620..F627
-inline constexpr Block SimulatedLevels{kRegisters, kRegSimWaterTankLevel, 3};  // R620..R622
-inline constexpr Block Card3{kFlags, kFlagLeakProbe, 8};                       // F630..F637
-inline constexpr Block Status{kFlags, kFlagStatusOff, 22};                     // F100..F121
-// Simulation mode and the alarm reset.
-inline constexpr Block SimulationMode{kFlags, kFlagSimulation, 1};
-inline constexpr Block AlarmReset{kFlags, kFlagResetAlarm, 1};
-// The settings page: the 22 settings, read and written whole.
-inline constexpr Block Settings{kRegisters, kSetConstantFa, 22};  // R200..R221
-// The simulation window.
-inline constexpr Block SimLevels{kRegisters, kRegSimWaterTankLevel, 4};  // R620..R623
-inline constexpr Block SimValues{kRegisters, kRegSimReactionTemp, 6};    // R600..R605
-inline constexpr Block Card1{kFlags, kFlagSwitchProcess, 8};             // F610..F617
-inline constexpr Block SimCard3{kFlags, kFlagLeakProbe, 8};              // F630..F637
-}  // namespace blocks
-
-static_assert(blocks::Values.holds(kRegFaTransferSetpoint));
-static_assert(blocks::Equipment.last() == kLastEquipment);
-static_assert(blocks::Settings.last() == kSetSewageRange);
-static_assert(blocks::Status.last() == kLastAlarm);
+// The blocks begin and end where the station expects their named points.
+static_assert(blocks::Equipment.first == kFlagHeater);
+static_assert(blocks::Status.first == kFlagStatusOff && blocks::Status.last() == kLastAlarm);
 static_assert(blocks::Card1.last() == kFlagEmergencyStop);
 static_assert(blocks::SimCard3.last() == kFlagReactionHighHigh);
 static_assert(blocks::LevelSwitches.last() == kFlagFaBufferLow);

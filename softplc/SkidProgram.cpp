@@ -36,22 +36,14 @@ constexpr int64_t kNoFlowMs = 60'000;
 // The PLC's history keeps the last events and samples; older ones make room.
 constexpr size_t kHistoryMax = 1000;
 
-const char* const kAlarmTexts[] = {"liquid leak",
-                                   "low level reaction tank",
-                                   "low level water tank",
-                                   "low level FA buffer tank",
-                                   "low level H2O2 buffer tank",
-                                   "low water pressure",
-                                   "emergency stop",
-                                   "circuit breakers",
-                                   "reaction tank too hot",
-                                   "reaction tank too cold",
-                                   "H2O2 storage warming fast",
-                                   "FA storage warming fast",
-                                   "power fail",
-                                   "low battery",
-                                   "no sewage flow",
-                                   "reaction tank level too high"};
+// The status block's points, for the words each alarm is written to the history with.
+constexpr auto kStatusPoints = PointsIn<blocks::Status>();
+
+// The analog card's temperatures R100..R102 and pressures R103..R105, each with its
+// simulation twin.
+constexpr const Point* kTemps[3] = {&points::ReactionTemp, &points::H2o2Temp, &points::FaTemp};
+constexpr const Point* kPressures[3] = {&points::WaterPressure, &points::H2o2Pressure,
+                                        &points::FaPressure};
 
 int32_t Reg(double value) {
     if (std::isnan(value)) return 0;  // a broken sensor reads 0, not garbage
@@ -161,7 +153,7 @@ void SkidProgram::coldStart(PlcMemory& memory) {
     resetControlState();
 
     // The process image starts afresh; the settings stay.
-    for (int r = kRegReactionTemp; r <= 121; ++r) memory.reg(r) = 0;
+    for (int r = blocks::Values.first; r <= blocks::Values.last(); ++r) memory.reg(r) = 0;
     for (int f = kFlagStatusOff; f <= kLastAlarm; ++f) memory.setFlag(f, false);
     for (int f = kFlagSimulation; f <= kLastEquipment; ++f) memory.setFlag(f, false);
     memory.outputs.fill(0);
@@ -217,8 +209,8 @@ SkidProgram::Inputs SkidProgram::readInputs(const PlcMemory& memory, bool simula
     Inputs in;
     if (simulation) {
         // The simulation window stands in for the analog card and card 3.
-        for (int i = 0; i < 3; ++i) in.temps[i] = memory.reg(kRegSimReactionTemp + i);
-        for (int i = 0; i < 3; ++i) in.pressures[i] = memory.reg(kRegSimReactionTemp + 3 + i);
+        for (int i = 0; i < 3; ++i) in.temps[i] = memory.reg(kTemps[i]->twin);
+        for (int i = 0; i < 3; ++i) in.pressures[i] = memory.reg(kPressures[i]->twin);
         in.waterTankPct = memory.reg(kRegSimWaterTankLevel);
         in.h2o2BufferPct = memory.reg(kRegSimH2o2BufferLevel);
         in.faBufferPct = memory.reg(kRegSimFaBufferLevel);
@@ -251,8 +243,8 @@ SkidProgram::Inputs SkidProgram::readInputs(const PlcMemory& memory, bool simula
 void SkidProgram::trackSimulationTwins(PlcMemory& memory, const Inputs& in) const {
     // Outside simulation the twins follow the plant, so that switching simulation on
     // carries on from what the skid shows instead of jumping to stale slider values.
-    for (int i = 0; i < 3; ++i) memory.reg(kRegSimReactionTemp + i) = in.temps[i];
-    for (int i = 0; i < 3; ++i) memory.reg(kRegSimReactionTemp + 3 + i) = in.pressures[i];
+    for (int i = 0; i < 3; ++i) memory.reg(kTemps[i]->twin) = in.temps[i];
+    for (int i = 0; i < 3; ++i) memory.reg(kPressures[i]->twin) = in.pressures[i];
     memory.reg(kRegSimWaterTankLevel) = Reg(in.waterTankPct);
     memory.reg(kRegSimH2o2BufferLevel) = Reg(in.h2o2BufferPct);
     memory.reg(kRegSimFaBufferLevel) = Reg(in.faBufferPct);
@@ -267,8 +259,8 @@ void SkidProgram::trackSimulationTwins(PlcMemory& memory, const Inputs& in) cons
 }
 
 void SkidProgram::writeMeasurements(PlcMemory& memory, const Inputs& in, const Settings& s) const {
-    for (int i = 0; i < 3; ++i) memory.reg(kRegReactionTemp + i) = in.temps[i];
-    for (int i = 0; i < 3; ++i) memory.reg(kRegWaterPressure + i) = in.pressures[i];
+    for (int i = 0; i < 3; ++i) memory.reg(kTemps[i]->address) = in.temps[i];
+    for (int i = 0; i < 3; ++i) memory.reg(kPressures[i]->address) = in.pressures[i];
     memory.reg(kRegRedoxUntreated) = std::clamp(Reg(plant_.redoxUntreatedMv()), -1500, 1500);
     memory.reg(kRegRedoxTreated) = std::clamp(Reg(plant_.redoxTreatedMv()), -1500, 1500);
 
@@ -495,7 +487,8 @@ void SkidProgram::alarms(PlcMemory& memory, const Inputs& in, const Settings& s)
         any = any || on;
         if (on != was) {
             record(memory, std::string("F") + std::to_string(f) + " " +
-                               kAlarmTexts[f - kFirstAlarm] + (on ? " on" : " reset"));
+                               kStatusPoints[f - blocks::Status.first]->historyText +
+                               (on ? " on" : " reset"));
         }
     }
     memory.setFlag(kFlagAlarmLight, any);

@@ -48,30 +48,9 @@ void LoadRetentive(PlcMemory& memory, const RetentiveSettings& settings) {
 }
 
 RetentiveSettings DefaultSettings() {
-    return {
-        500,   // R200 constant FA
-        600,   // R201 constant H2O2
-        600,   // R202 H2O2 transfer pump 60 %
-        500,   // R203 FA transfer pump 50 %
-        350,   // R204 reaction tank too hot above 35.0 °C
-        280,   // R205 reaction tank setpoint 28.0 °C
-        200,   // R206 reaction tank too cold below 20.0 °C
-        15,    // R207 water supply low below 1.5 bar
-        10,    // R208 heater hysteresis 1.0 °C
-        40,    // R209 FA level sensor range 4.0 m
-        40,    // R210 H2O2 level sensor range 4.0 m
-        30,    // R211 full dosing for 30 s after start-up
-        600,   // R212 dosing time span 10 min
-        30,    // R213 of which 30 s at full capacity
-        15,    // R214 log every 00:15
-        120,   // R215 rinse valve open 120 s
-        10,    // R216 heater switching delay 10 s
-        10,    // R217 cooler switching delay 10 s
-        40,    // R218 FA storage tank 4.0 m high
-        40,    // R219 H2O2 storage tank 4.0 m high
-        10,    // R220 cooler hysteresis 1.0 °C
-        1000,  // R221 sewage flow sensor range 1000 m3/h
-    };
+    RetentiveSettings settings{};
+    for (int i = 0; i < kSettingsCount; ++i) settings[i] = skid::kSettingPoints[i]->factoryDefault;
+    return settings;
 }
 
 bool SettingsBlank(const PlcMemory& memory) {

@@ -23,8 +23,8 @@ RetentiveSettings SaveRetentive(const PlcMemory& memory);
 // Writes the 22 values back to R200..R221; nothing else changes.
 void LoadRetentive(PlcMemory& memory, const RetentiveSettings& settings);
 
-// The settings a skid leaves the workshop with; every value lies within the range that
-// the operator's settings page accepts.
+// The settings a skid leaves the workshop with, from the skid's points; every value lies
+// within the range that the operator's settings page accepts (checked there).
 RetentiveSettings DefaultSettings();
 // True when every setting is 0: the registers were never set or have just been cleared.
 bool SettingsBlank(const PlcMemory& memory);

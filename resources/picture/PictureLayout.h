@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "skid/SkidMap.h"
+#include "skid/Points.h"
 
 namespace picture {
 
@@ -36,47 +36,43 @@ inline constexpr int kPumpPipeRow = 12;
 
 // ---- Value labels ----------------------------------------------------------------------
 
+// What a value label shows comes from its point (skid/Points.h): the register in the poll
+// tick's block R100..R121, its scale and unit, and its name as hover text.
+enum Hover {
+    kNoHover,             // the label has no hover text
+    kHoverOnValue,        // the value shows the point's name
+    kHoverOnValueAndUnit  // the value and its unit
+};
 struct ValueLabelSpec {
     const char* name;
-    int reg;      // the register it shows, in the poll tick's block R100..R121
-    int divisor;  // 1 for no division
-    const char* unit;
+    const skid::Point* point;
     int unitLeft;
-    const char* hint;  // nullptr: no hover text
-    bool hintOnUnit;
+    Hover hover;
     int left, top;  // design place; the text's right edge stays at left + kValueRightEdge
 };
 inline constexpr int kValueRightEdge = 17;
 inline constexpr int kValueLabelCount = 18;
 
+namespace points = skid::points;
 inline constexpr std::array<ValueLabelSpec, kValueLabelCount> kValueLabels{{
-    {"L100", skid::kRegReactionTemp, 10, "\u00b0C", 472, "Water temperature in  reaction tank  ",
-     true, 453, 220},
-    {"L101", skid::kRegH2o2Temp, 10, "\u00b0C", 91, "H2O2 temperature in storage tank", false, 69,
-     265},
-    {"L102", skid::kRegFaTemp, 10, "\u00b0C", 91, "FA temperature in storage tank  ", false, 69,
-     433},
-    {"L103", skid::kRegWaterPressure, 10, "Bar", 214, "Pressure water supply", false, 195, 150},
-    {"L104", skid::kRegH2o2Pressure, 100, "Bar", 91, "Pressure H2O2 in storage tank ", false, 69,
-     297},
-    {"L105", skid::kRegFaPressure, 100, "Bar", 91, "Pressure FA in storage tank ", false, 69, 465},
-    {"L106", skid::kRegRedoxUntreated, 1, "mV", 432, nullptr, false, 413, 495},
-    {"L107", skid::kRegRedoxTreated, 1, "mV", 560, "Redox treated (-1500 - 1500)", false, 541, 495},
-    {"L108", skid::kRegSewageFlow, 1, "m3/h", 512, "Sewage flow", true, 493, 467},
-    {"L109", skid::kRegSewageFlowRel, 10, "%", 432, "Sewage flow", true, 413, 467},
-    {"L110", skid::kRegH2o2Level, 10, "% level", 91, "Level of the H2O2 in storage tank", false, 69,
-     281},
-    {"L111", skid::kRegFaLevel, 10, "% level", 91, "level of the FA in storage tank", false, 69,
-     449},
-    {"L112", skid::kRegFaCounter, 1, "mL", 280, "Value dosing pump FA   ", false, 261, 449},
-    {"L113", skid::kRegH2o2Counter, 1, "mL", 280, "Value dosing pump H2O2", false, 261, 281},
-    {"L114", skid::kRegH2o2DosingSetpoint, 10, "%", 256, "Setpoint dosing pump H2O2", false, 237,
-     329},
-    {"L115", skid::kRegFaDosingSetpoint, 10, "%", 256, "Setpoint dosing pump FA", false, 237, 497},
-    {"L116", skid::kRegH2o2TransferSetpoint, 10, "%", 99, "Setpoint transfer pump H2O2", false, 78,
-     329},
-    {"L117", skid::kRegFaTransferSetpoint, 10, "%", 99, "Setpoint  transfer pump FA", false, 77,
-     497},
+    {"L100", &points::ReactionTemp, 472, kHoverOnValueAndUnit, 453, 220},
+    {"L101", &points::H2o2Temp, 91, kHoverOnValue, 69, 265},
+    {"L102", &points::FaTemp, 91, kHoverOnValue, 69, 433},
+    {"L103", &points::WaterPressure, 214, kHoverOnValue, 195, 150},
+    {"L104", &points::H2o2Pressure, 91, kHoverOnValue, 69, 297},
+    {"L105", &points::FaPressure, 91, kHoverOnValue, 69, 465},
+    {"L106", &points::RedoxUntreated, 432, kNoHover, 413, 495},
+    {"L107", &points::RedoxTreated, 560, kHoverOnValue, 541, 495},
+    {"L108", &points::SewageFlow, 512, kHoverOnValueAndUnit, 493, 467},
+    {"L109", &points::SewageFlowRel, 432, kHoverOnValueAndUnit, 413, 467},
+    {"L110", &points::H2o2Level, 91, kHoverOnValue, 69, 281},
+    {"L111", &points::FaLevel, 91, kHoverOnValue, 69, 449},
+    {"L112", &points::FaCounter, 280, kHoverOnValue, 261, 449},
+    {"L113", &points::H2o2Counter, 280, kHoverOnValue, 261, 281},
+    {"L114", &points::H2o2DosingSetpoint, 256, kHoverOnValue, 237, 329},
+    {"L115", &points::FaDosingSetpoint, 256, kHoverOnValue, 237, 497},
+    {"L116", &points::H2o2TransferSetpoint, 99, kHoverOnValue, 78, 329},
+    {"L117", &points::FaTransferSetpoint, 99, kHoverOnValue, 77, 497},
 }};
 
 // ---- Level bars ------------------------------------------------------------------------
@@ -130,19 +126,19 @@ inline constexpr std::array<NamedRect, kAnimCount> kAnims{{
 // The flag that each animation follows, indexed by Anim. Both dosing pumps follow the one
 // dosing flag F674. The pumps and valves are in the equipment block F670..F691, the
 // control switches in the control switch block F610..F614.
-inline constexpr std::array<int, kAnimCount> kAnimFlags{
-    skid::kFlagWaterPump,
-    skid::kFlagH2o2TransferPump,
-    skid::kFlagDosingPumps,
-    skid::kFlagFaTransferPump,
-    skid::kFlagDosingPumps,
-    skid::kFlagRinseValve,
-    skid::kFlagValve1,
-    skid::kFlagValve2,
-    skid::kFlagSwitchProcess,
-    skid::kFlagSwitchTransfer,
-    skid::kFlagSwitchDosingManual,
-    skid::kFlagSwitchDosingAuto,
+inline constexpr std::array<const skid::Point*, kAnimCount> kAnimPoints{
+    &points::WaterPump,
+    &points::H2o2TransferPump,
+    &points::DosingPumps,
+    &points::FaTransferPump,
+    &points::DosingPumps,
+    &points::RinseValve,
+    &points::Valve1,
+    &points::Valve2,
+    &points::ProcessSwitch,
+    &points::TransferSwitch,
+    &points::DosingManualSwitch,
+    &points::DosingAutoSwitch,
 };
 
 // The frame of the clip that an animation shows, counted from 1.
@@ -166,8 +162,8 @@ constexpr int ValvePipeY(Anim a) {
 
 enum Equipment { kHeater, kAgitator, kCooler, kEquipmentCount };
 // The flag that switches each panel, indexed by Equipment.
-inline constexpr std::array<int, kEquipmentCount> kEquipmentFlags{
-    skid::kFlagHeater, skid::kFlagAgitator, skid::kFlagCooler};
+inline constexpr std::array<const skid::Point*, kEquipmentCount> kEquipmentPoints{
+    &points::Heater, &points::Agitator, &points::Cooler};
 inline constexpr std::array<NamedRect, kEquipmentCount> kEquipment{{
     {"Heater", {408, 194, 30, 13}},
     {"Agitator", {514, 176, 22, 9}},
@@ -188,10 +184,10 @@ enum LevelSwitch {
 };
 inline constexpr int kLevelSwitchSize = 10;
 // The flag of each level switch ("0" = tripped), indexed by LevelSwitch.
-inline constexpr std::array<int, kLevelSwitchCount> kLevelSwitchFlags{
-    skid::kFlagWaterTankHigh,    skid::kFlagWaterTankLow, skid::kFlagH2o2BufferHigh,
-    skid::kFlagH2o2BufferLow,    skid::kFlagFaBufferHigh, skid::kFlagFaBufferLow,
-    skid::kFlagReactionHighHigh, skid::kFlagReactionHigh, skid::kFlagReactionLow,
+inline constexpr std::array<const skid::Point*, kLevelSwitchCount> kLevelSwitchPoints{
+    &points::WaterTankHigh,    &points::WaterTankLow, &points::H2o2BufferHigh,
+    &points::H2o2BufferLow,    &points::FaBufferHigh, &points::FaBufferLow,
+    &points::ReactionHighHigh, &points::ReactionHigh, &points::ReactionLow,
 };
 inline constexpr std::array<NamedRect, kLevelSwitchCount> kLevelSwitches{{
     {"Wtank_HL", {3, 112, 10, 10}},
@@ -205,35 +201,36 @@ inline constexpr std::array<NamedRect, kLevelSwitchCount> kLevelSwitches{{
     {"Rtank_LL", {347, 288, 10, 10}},
 }};
 
-// Indicators P105..P121, index 0 is the alarm light P105.
+// Indicators P105..P121, index 0 is the alarm light P105. Each shows a flag of the poll
+// tick's status block F100..F121, captioned with the point's name: beside the panel, for
+// P105 on it.
 inline constexpr int kIndicatorCount = 17;
 struct IndicatorSpec {
     const char* name;
-    int flag;  // in the poll tick's status block F100..F121
+    const skid::Point* point;
     int left, top;
-    const char* caption;  // beside the panel; for P105 on it
 };
 inline constexpr Rect kAlarmLight{208, 24, 49, 17};
 inline constexpr int kIndicatorWidth = 17;
 inline constexpr int kIndicatorHeight = 16;
 inline constexpr std::array<IndicatorSpec, kIndicatorCount> kIndicators{{
-    {"P105", skid::kFlagAlarmLight, 208, 24, "ALARM"},
-    {"P106", skid::kFlagAlarmLeak, 272, 8, "Liquid leak"},
-    {"P107", skid::kFlagAlarmReactionLow, 272, 24, "LL reaction tank"},
-    {"P108", skid::kFlagAlarmWaterTankLow, 272, 40, "LL water tank"},
-    {"P109", skid::kFlagAlarmFaBufferLow, 272, 56, "LL FA buffer tank"},
-    {"P110", skid::kFlagAlarmH2o2BufferLow, 272, 72, "LL H2O2 buffer tank"},
-    {"P111", skid::kFlagAlarmLowPressure, 272, 96, "LP water supply system"},
-    {"P112", skid::kFlagAlarmEmergencyStop, 272, 112, "Emergency stop"},
-    {"P113", skid::kFlagAlarmBreakers, 272, 128, "Circuit breakers"},
-    {"P114", skid::kFlagAlarmTempHigh, 416, 8, "Temperatyre reaction tank to high"},
-    {"P115", skid::kFlagAlarmTempLow, 416, 24, "Temperatyre reaction tank to low"},
-    {"P116", skid::kFlagAlarmH2o2TempRise, 416, 40, "H2O2 temp. storage tank rise to fast"},
-    {"P117", skid::kFlagAlarmFaTempRise, 416, 56, "FA temp. storage tank rise to fast"},
-    {"P118", skid::kFlagAlarmPowerFail, 416, 80, "Power fail, UPS backup active"},
-    {"P119", skid::kFlagAlarmLowBattery, 416, 96, "Low battery PLC"},
-    {"P120", skid::kFlagAlarmNoSewageFlow, 416, 112, "No sewage flow"},
-    {"P121", skid::kFlagAlarmReactionHigh, 416, 128, "To high level in reaction tank"},
+    {"P105", &points::AlarmLight, 208, 24},
+    {"P106", &points::AlarmLeak, 272, 8},
+    {"P107", &points::AlarmReactionLow, 272, 24},
+    {"P108", &points::AlarmWaterTankLow, 272, 40},
+    {"P109", &points::AlarmFaBufferLow, 272, 56},
+    {"P110", &points::AlarmH2o2BufferLow, 272, 72},
+    {"P111", &points::AlarmLowPressure, 272, 96},
+    {"P112", &points::AlarmEmergencyStop, 272, 112},
+    {"P113", &points::AlarmBreakers, 272, 128},
+    {"P114", &points::AlarmTempHigh, 416, 8},
+    {"P115", &points::AlarmTempLow, 416, 24},
+    {"P116", &points::AlarmH2o2TempRise, 416, 40},
+    {"P117", &points::AlarmFaTempRise, 416, 56},
+    {"P118", &points::AlarmPowerFail, 416, 80},
+    {"P119", &points::AlarmLowBattery, 416, 96},
+    {"P120", &points::AlarmNoSewageFlow, 416, 112},
+    {"P121", &points::AlarmReactionHigh, 416, 128},
 }};
 inline constexpr int kIndicatorCaptionGap = 24;  // caption left = panel left + 24
 

@@ -14,6 +14,7 @@
 #include "records/JournalModel.h"
 #include "records/JournalWindow.h"
 #include "records/RecordStatus.h"
+#include "records/TrendChannels.h"
 #include "records/TrendsWindow.h"
 #include "tests/records/RecordFixture.h"
 
@@ -99,6 +100,36 @@ TEST_F(RecordWindows, TheTrendBreaksAtAGapAndShowsNoValueThere) {
         << trends.valueText(first + 5300).toStdString();
     EXPECT_TRUE(trends.exportPng(dir.filePath("t.png")));
     EXPECT_TRUE(trends.exportCsv(dir.filePath("t.csv")));
+}
+
+// The trends offer R100..R121 under the names the picture shows, blanks tidied, at the
+// picture's scale; the registers that carry nothing keep their bare address.
+TEST(TrendChannels, NamesUnitsAndScalesOfR100ToR121) {
+    const std::vector<records::TrendChannel> channels = records::TrendChannels();
+    ASSERT_EQ(channels.size(), 22u);
+    const struct {
+        int index;
+        const char* name;
+        const char* unit;
+        int divisor;
+    } cases[] = {
+        {0, "R100 Water temperature in reaction tank", "\u00b0C", 10},
+        {2, "R102 FA temperature in storage tank", "\u00b0C", 10},
+        {4, "R104 Pressure H2O2 in storage tank", "Bar", 100},
+        {6, "R106 Redox untreated", "mV", 1},
+        {9, "R109 Sewage flow", "%", 10},
+        {12, "R112 Value dosing pump FA", "mL", 1},
+        {17, "R117 Setpoint transfer pump FA", "%", 10},
+        {18, "R118", "", 1},
+        {21, "R121", "", 1},
+    };
+    for (const auto& c : cases) {
+        const records::TrendChannel& channel = channels[static_cast<size_t>(c.index)];
+        EXPECT_EQ(channel.index, c.index);
+        EXPECT_EQ(channel.name.toStdString(), c.name) << c.index;
+        EXPECT_EQ(channel.unit.toStdString(), c.unit) << c.index;
+        EXPECT_EQ(channel.divisor, c.divisor) << c.index;
+    }
 }
 
 TEST(RecordsMenu, JournalAndTrendsAtTheEndOfTheMenuBar) {

@@ -351,6 +351,32 @@ TEST_F(ProcessPageTest, WindowFrameAndFormValues) {
 
 namespace {
 
+// A screen reader names each editor by the heading of its group and its caption; the last
+// row's two groups sit right under HEATER and must not take its name.
+TEST_F(ProcessPageTest, ScreenReadersNameEachEditorAfterItsOwnGroup) {
+    const struct {
+        const char* editor;
+        const char* name;
+    } cases[] = {
+        {"E200", "TRANSFER PUMP: Constant FA"},
+        {"E213", "DOSING: Every time span"},
+        {"E207", "WATER REAKTION TANK: Low pressure supply"},
+        {"E219", "STORAGE TANKS: Height of the H2O2"},
+        {"E208", "HEATER: Temp. hysteresis"},
+        {"E216", "HEATER: Delay switching"},
+        {"E220", "COOLER: Temp. hysteresis"},
+        {"E217", "COOLER: Delay switching"},
+        {"E215", "Rinse valve"},  // no heading stands above its column
+        {"E221", "SEWAGE SENSOR: Max.  range"},
+        {"E214", "DATA: Sample time"},
+    };
+    for (const auto& c : cases) {
+        QWidget* editor = form->findChild<QWidget*>(c.editor);
+        ASSERT_NE(editor, nullptr) << c.editor;
+        EXPECT_EQ(editor->accessibleName().toStdString(), c.name) << c.editor;
+    }
+}
+
 TEST_F(ProcessPageTest, RealActivationRunsTheGuard) {
     form->show();
     form->activateWindow();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "skid/SkidMap.h"
@@ -586,6 +587,164 @@ TEST(SkidProgram, TheSkidsDayFollowsThePlcClock) {
     again.run(2000);
     EXPECT_EQ(again.m().registers, inTheAfternoon.m().registers);
     EXPECT_EQ(again.m().flags, inTheAfternoon.m().flags);
+}
+
+// ---- The program at its addresses ---------------------------------------------------------
+// The addresses below are written out as the skid's PLC program fixes them, on purpose: the
+// station's catalogue of points is checked against them, so a point moved there fails here.
+
+TEST(SkidProgramAtItsAddresses, TheSwitchesAnswerInTheStatusFlagsAndOutputs) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, bool>> set;
+        std::vector<std::pair<int, bool>> expect;
+    };
+    const Case cases[] = {
+        {"in service",
+         {},
+         {{100, false},
+          {101, true},
+          {102, false},
+          {103, false},
+          {104, false},
+          {105, false},
+          {674, true},
+          {684, true}}},
+        {"rinse switch F614 on",
+         {{614, true}},
+         {{103, true}, {687, true}, {671, true}, {674, false}, {101, true}}},
+        {"process switch F610 off", {{610, false}}, {{100, true}, {101, false}, {684, false}}},
+        {"manual dosing F612 on", {{612, true}}, {{102, true}, {104, false}, {674, true}}},
+        {"both dosing switches F612, F613 off",
+         {{612, false}, {613, false}},
+         {{104, true}, {102, false}, {674, false}}},
+        {"transfer switch F611 off", {{611, false}}, {{672, false}, {673, false}}},
+        {"emergency stop F617",
+         {{617, true}},
+         {{112, true}, {105, true}, {100, true}, {684, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Skid skid;
+        skid.runMinutes(1);
+        for (const auto& [flag, on] : c.set) skid.set(flag, on);
+        skid.run(200);
+        for (const auto& [flag, on] : c.expect) EXPECT_EQ(skid.flag(flag), on) << "F" << flag;
+    }
+}
+
+TEST(SkidProgramAtItsAddresses, ManualDosingRunsAtTheConstantsAndTheCounterResets) {
+    Skid skid;
+    skid.runMinutes(5);
+    skid.set(612, true);
+    skid.run(200);
+    EXPECT_EQ(skid.reg(114), skid.reg(201));  // H2O2 dosing setpoint at constant H2O2
+    EXPECT_EQ(skid.reg(115), skid.reg(200));  // FA at constant FA
+    EXPECT_EQ(skid.reg(116), skid.reg(202));  // transfer setpoints as set
+    EXPECT_EQ(skid.reg(117), skid.reg(203));
+    ASSERT_GT(skid.reg(112), 10);
+    ASSERT_GT(skid.reg(113), 10);
+    skid.set(616, true);
+    skid.run(200);
+    EXPECT_LT(skid.reg(112), 10);
+    EXPECT_LT(skid.reg(113), 10);
+}
+
+TEST(SkidProgramAtItsAddresses, InSimulationTheTwinsStandInForTheSensors) {
+    Skid skid;
+    skid.runMinutes(1);
+    // Outside simulation each twin follows the value it stands for.
+    for (int twin = 600; twin <= 605; ++twin)
+        EXPECT_EQ(skid.reg(twin), skid.reg(twin - 500)) << "R" << twin;
+
+    skid.set(600, true);
+    const struct {
+        int twin;
+        int32_t value;
+        int shown;
+    } cases[] = {{600, 312, 100}, {601, 187, 101}, {602, 176, 102},
+                 {603, 27, 103},  {604, 455, 104}, {605, 366, 105}};
+    for (const auto& c : cases) skid.m().reg(c.twin) = c.value;
+    skid.run(1000);
+    for (const auto& c : cases) {
+        EXPECT_EQ(skid.reg(c.shown), c.value) << "R" << c.twin << " -> R" << c.shown;
+        EXPECT_EQ(skid.reg(c.twin), c.value) << "R" << c.twin << " overwritten";
+    }
+}
+
+// A float switch trips at its level and lets go only 2 % back from it, so a level that
+// wavers at the switch point does not make it chatter. "0" = tripped.
+TEST(SkidProgramAtItsAddresses, SimulatedLevelsTripTheirFloatSwitchesWithADeadBand) {
+    const struct {
+        const char* tank;
+        int level;  // simulated level, %
+        int high, low;
+    } tanks[] = {{"water tank", 620, 622, 623},
+                 {"H2O2 buffer tank", 621, 624, 625},
+                 {"FA buffer tank", 622, 626, 627},
+                 {"reaction tank", 623, 620, 621}};
+    // Levels in turn, and whether the high and the low switch stand tripped after each.
+    const struct {
+        int32_t pct;
+        bool high, low;
+    } steps[] = {{50, false, false}, {89, false, false}, {90, true, false}, {89, true, false},
+                 {88, false, false}, {11, false, false}, {10, false, true}, {11, false, true},
+                 {12, false, false}, {10, false, true},  {50, false, false}};
+    for (const auto& t : tanks) {
+        SCOPED_TRACE(t.tank);
+        Skid skid;
+        skid.runMinutes(1);
+        skid.set(600, true);
+        for (int r = 620; r <= 623; ++r) skid.m().reg(r) = 50;
+        for (const auto& s : steps) {
+            skid.m().reg(t.level) = s.pct;
+            skid.run(200);
+            EXPECT_EQ(!skid.flag(t.high), s.high) << s.pct << " %, F" << t.high;
+            EXPECT_EQ(!skid.flag(t.low), s.low) << s.pct << " %, F" << t.low;
+        }
+    }
+    // The reaction tank's high-high switch F637, at 95 %.
+    Skid skid;
+    skid.runMinutes(1);
+    skid.set(600, true);
+    for (int r = 620; r <= 623; ++r) skid.m().reg(r) = 50;
+    const struct {
+        int32_t pct;
+        bool tripped;
+    } highHigh[] = {{94, false}, {95, true}, {94, true}, {93, false}};
+    for (const auto& s : highHigh) {
+        skid.m().reg(623) = s.pct;
+        skid.run(200);
+        EXPECT_EQ(!skid.flag(637), s.tripped) << s.pct << " %";
+    }
+}
+
+// In simulation each rising edge of a flow meter's pulse input (card 3) adds 10 mL to its
+// counter. The counters are nine digits long, as on the skid's panel meters, and start
+// again from 0 past 999 999 999.
+TEST(SkidProgramAtItsAddresses, FlowCountersCountPulsesAndWrapAtNineDigits) {
+    const struct {
+        int counter, meter;
+        int32_t before, after;
+    } cases[] = {
+        {113, 631, 1000, 1010},     {113, 631, 999'999'989, 999'999'999},
+        {113, 631, 999'999'995, 5}, {112, 632, 999'999'990, 0},
+        {112, 632, -40, 10},  // a counter gone negative counts on from 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        Skid skid;
+        skid.runMinutes(1);
+        skid.set(600, true);
+        skid.set(c.meter, false);
+        skid.run(200);
+        skid.m().reg(c.counter) = c.before;
+        skid.set(c.meter, true);
+        skid.run(200);
+        EXPECT_EQ(skid.reg(c.counter), c.after) << "R" << c.counter;
+        skid.run(1000);  // the pulse held: no more counts
+        EXPECT_EQ(skid.reg(c.counter), c.after) << "R" << c.counter;
+    }
 }
 
 }  // namespace
