@@ -50,10 +50,6 @@ timespec TimespecOf(Clock::duration d) {
     return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
-bool WritesRegisters(uint8_t function) {
-    return function == modbus::kWriteSingleRegister || function == modbus::kWriteMultipleRegisters;
-}
-
 }  // namespace
 
 Server::Server(SoftPlc& plc, ServerOptions options)
@@ -61,7 +57,8 @@ Server::Server(SoftPlc& plc, ServerOptions options)
       options_(std::move(options)),
       slave_(plc, options_.map),
       serialIn_(modbus::RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
-                                     options_.serial.parity != 'N', options_.serial.stopBits)) {}
+                                     options_.serial.parity != 'N', options_.serial.stopBits)),
+      settings_(plc.memory(), options_.map) {}
 
 Server::~Server() {
     for (Client& c : clients_) ::close(c.fd);
@@ -112,34 +109,19 @@ bool Server::listen(std::string* error) {
     return true;
 }
 
-bool Server::keepState(bool damaged, std::string* error) {
+bool Server::keepState(bool damaged, StateLock* lock, std::string* error) {
     if (options_.statePath.empty()) return true;
-    state_ =
-        std::make_unique<StateWriter>(options_.statePath, SaveRetentive(plc_.memory()), damaged);
-    return state_->start(error);
+    return settings_.keep(std::make_unique<StateWriter>(options_.statePath, settings_.current(),
+                                                        damaged, nullptr, lock),
+                          error);
 }
 
 bool Server::finishState() {
-    if (!state_) return true;
-    state_->submit(SaveRetentive(plc_.memory()));
-    return state_->finish();
-}
-
-uint64_t Server::settingsSaveFor(uint8_t function) {
-    if (!state_) return 0;
-    const uint64_t before = state_->latest();
-    const uint64_t gen = state_->submit(SaveRetentive(plc_.memory()));
-    if (gen != before) return gen;  // this request changed the settings
-    // A register write that repeats settings still on their way to disk is acknowledged
-    // with them, not before.
-    if (WritesRegisters(function) && state_->progress().saved < gen) return gen;
-    return 0;
+    return settings_.finish();
 }
 
 void Server::releaseSaved() {
-    if (!state_) return;
-    state_->takeNotice();
-    const StateWriter::Progress p = state_->progress();
+    const StateWriter::Progress p = settings_.takeProgress();
     for (Client& c : clients_) {
         if (!c.out.held()) continue;
         c.out.release(p.saved, p.failed);
@@ -152,9 +134,8 @@ void Server::releaseSaved() {
 
 void Server::advancePlc() {
     plc_.advanceTo(Clock::now());
-    // Settings changed other than by a request (a command's clear or cold restart is one)
-    // go to disk as well.
-    if (state_) state_->submit(SaveRetentive(plc_.memory()));
+    // Settings changed other than by a request go to disk as well.
+    settings_.afterScan();
 }
 
 void Server::run(int stopFd) {
@@ -173,7 +154,7 @@ void Server::runTcp(int stopFd) {
         const Clock::time_point before = Clock::now();
         fds.clear();
         fds.push_back({stopFd, POLLIN, 0});
-        fds.push_back({state_ ? state_->notifyFd() : -1, POLLIN, 0});
+        fds.push_back({settings_.notifyFd(), POLLIN, 0});
         fds.push_back({before >= listenPausedUntil_ ? listenFd_ : -1, POLLIN, 0});
         for (const Client& c : clients_) {
             short events = 0;
@@ -272,6 +253,7 @@ bool Server::readClient(Client& client, Clock::time_point now) {
         const modbus::MbapFramer::Next next = client.in.next(frame);
         if (next == modbus::MbapFramer::Next::NeedMore) break;
         std::vector<uint8_t> reply;
+        const RetentiveSettings before = settings_.current();
         if (next == modbus::MbapFramer::Next::Frame)
             reply = TcpReply(slave_, options_.tcpUnit, frame.data(), frame.size());
         if (reply.empty()) {
@@ -279,10 +261,13 @@ bool Server::readClient(Client& client, Clock::time_point now) {
             flushClient(client);
             return false;
         }
-        const uint64_t waitFor = settingsSaveFor(frame[7]);
-        client.out.add(std::move(reply), waitFor,
-                       waitFor ? TcpException(frame.data(), frame.size(), modbus::kDeviceFailure)
-                               : std::vector<uint8_t>{});
+        const KeptSettings::Hold hold =
+            settings_.afterRequest(before, frame.data() + 7, frame.size() - 7, now);
+        if (hold.refused) reply = TcpException(frame.data(), frame.size(), modbus::kDeviceFailure);
+        client.out.add(std::move(reply), hold.waitFor,
+                       hold.waitFor
+                           ? TcpException(frame.data(), frame.size(), modbus::kDeviceFailure)
+                           : std::vector<uint8_t>{});
         client.lastRequest = now;
     }
     return flushClient(client);
@@ -321,8 +306,7 @@ void Server::runSerial(int stopFd) {
             wait = std::clamp<Clock::duration>(
                 std::chrono::microseconds(silenceAt - MicrosecondsOf(now)), {}, wait);
         // A hung-up line is not polled (it would report its hang-up on every pass).
-        pollfd fds[3] = {
-            {stopFd, POLLIN, 0}, {state_ ? state_->notifyFd() : -1, POLLIN, 0}, {serialFd_, 0, 0}};
+        pollfd fds[3] = {{stopFd, POLLIN, 0}, {settings_.notifyFd(), POLLIN, 0}, {serialFd_, 0, 0}};
         pollfd& p = fds[2];
         if (serialOut_.size() < kMaxPendingOutput && serialOut_.held() < kMaxHeldReplies)
             p.events |= POLLIN;
@@ -379,14 +363,19 @@ void Server::answerFrames(int64_t nowUs) {
     std::vector<uint8_t> frame;
     bool answered = false;
     while (serialIn_.next(frame, nowUs)) {
+        const RetentiveSettings before = settings_.current();
         std::vector<uint8_t> reply =
             RtuReply(slave_, static_cast<uint8_t>(options_.serial.unit), frame);
         // A broadcast that changed the settings is saved too, though nobody waits for it.
-        const uint64_t waitFor = settingsSaveFor(frame.size() > 1 ? frame[1] : 0);
+        const KeptSettings::Hold hold =
+            frame.empty()
+                ? KeptSettings::Hold{}
+                : settings_.afterRequest(before, frame.data() + 1, frame.size() - 1, Clock::now());
         if (reply.empty() || serialFd_ < 0) continue;
+        if (hold.refused) reply = RtuException(frame, modbus::kDeviceFailure);
         serialOut_.add(
-            std::move(reply), waitFor,
-            waitFor ? RtuException(frame, modbus::kDeviceFailure) : std::vector<uint8_t>{});
+            std::move(reply), hold.waitFor,
+            hold.waitFor ? RtuException(frame, modbus::kDeviceFailure) : std::vector<uint8_t>{});
         answered = true;
     }
     if (answered && serialOut_.size() && !flushSerial()) closeSerial("failed");

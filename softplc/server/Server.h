@@ -2,7 +2,7 @@
 // several stations at once, or a Modbus RTU slave on one serial line. Descriptors are
 // non-blocking and one poll() waits on all of them, so a slow or silent client only ever
 // holds up itself. The settings are written to disk by a StateWriter thread; a reply to
-// a request that changed them goes out once they are on disk.
+// a request that changed them goes out once they are on disk (KeptSettings).
 #pragma once
 
 #include <chrono>
@@ -14,12 +14,14 @@
 #include "modbus/MbapFramer.h"
 #include "modbus/RtuFramer.h"
 #include "softplc/SoftPlc.h"
+#include "softplc/server/KeptSettings.h"
 #include "softplc/server/ModbusReply.h"
 #include "softplc/server/ReplyQueue.h"
 #include "softplc/server/SerialLine.h"
-#include "softplc/server/StateWriter.h"
 
 namespace softplc::server {
+
+class StateLock;
 
 struct ServerOptions {
     std::string listenAddress = "127.0.0.1";
@@ -49,8 +51,9 @@ class Server {
 
     // Starts keeping the settings in options.statePath, taking what the PLC holds now as
     // what the file holds. damaged: the file there is damaged and is moved aside before
-    // the first write. False with *error when the writer cannot start.
-    bool keepState(bool damaged, std::string* error);
+    // the first write. lock: the state file's lock, which this server holds (it must
+    // outlive the server). False with *error when the writer cannot start.
+    bool keepState(bool damaged, StateLock* lock, std::string* error);
 
     // Serves until stopFd (a signalfd of the stop signals) becomes readable.
     void run(int stopFd);
@@ -82,9 +85,6 @@ class Server {
     bool flushSerial();
     void closeSerial(const char* why);
 
-    // Called after each request: hands changed settings to the writer. The save
-    // generation the request's reply must wait for, or 0.
-    uint64_t settingsSaveFor(uint8_t function);
     void releaseSaved();
     void advancePlc();
 
@@ -100,7 +100,7 @@ class Server {
     Clock::time_point reopenAt_{};  // a hung-up line is tried again from then on
     modbus::RtuFramer serialIn_;
     ReplyQueue serialOut_;
-    std::unique_ptr<StateWriter> state_;
+    KeptSettings settings_;
 };
 
 }  // namespace softplc::server
