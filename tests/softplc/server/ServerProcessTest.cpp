@@ -28,16 +28,19 @@ using testfiles::FileText;
 using testfiles::FirstLine;
 using Bytes = std::vector<uint8_t>;
 
-TEST_F(ServerTest, AnswersAReadAndStopsCleanlyOnSigtermAndSigint) {
-    for (int signal : {SIGTERM, SIGINT}) {
+TEST_F(ServerTest, AnswersAReadAndStopsCleanlyOnSigtermSigintAndSighup) {
+    // SIGHUP: the terminal or the session it ran in went away.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         start();
         const int fd = connect();
         ASSERT_GE(fd, 0);
         Bytes reply;
         ASSERT_EQ(Ask(fd, ReadR10(7), reply), Got::Bytes);
         EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 9), (Bytes{0, 7, 0, 0, 0, 7, 1, 3, 4}));
+        ASSERT_EQ(Ask(fd, WriteR200(8, 1000 + signal), reply), Got::Bytes);
         const int status = server.stop(signal);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal;
+        EXPECT_EQ(FirstLine(dir.path + "/plc.state"), "R200=" + std::to_string(1000 + signal));
     }
 }
 
