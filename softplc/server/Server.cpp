@@ -156,15 +156,22 @@ void Server::runTcp(int stopFd) {
         fds.push_back({stopFd, POLLIN, 0});
         fds.push_back({settings_.notifyFd(), POLLIN, 0});
         fds.push_back({before >= listenPausedUntil_ ? listenFd_ : -1, POLLIN, 0});
+        // A client with a whole request already read is served in the next pass at once.
+        bool requestWaiting = false;
         for (const Client& c : clients_) {
             short events = 0;
-            if (c.out.size() < kMaxPendingOutput && c.out.held() < kMaxHeldReplies)
-                events |= POLLIN;
+            if (TakesRequests(c)) {
+                if (c.in.ready()) {
+                    requestWaiting = true;
+                } else {
+                    events |= POLLIN;
+                }
+            }
             if (c.out.size()) events |= POLLOUT;
             fds.push_back({c.fd, events, 0});
         }
-        const timespec tick = TimespecOf(kTick);
-        const int ready = ::ppoll(fds.data(), fds.size(), &tick, nullptr);
+        const timespec wait = TimespecOf(requestWaiting ? Clock::duration{} : kTick);
+        const int ready = ::ppoll(fds.data(), fds.size(), &wait, nullptr);
         if (ready < 0 && errno != EINTR) {
             std::perror("toravel-plc: poll");
             break;
@@ -172,22 +179,19 @@ void Server::runTcp(int stopFd) {
         if (ready > 0 && fds[0].revents) break;
         const Clock::time_point now = Clock::now();
         advancePlc();
-        if (ready > 0) {
-            if (fds[1].revents) releaseSaved();
-            // Clients first, by index from the back, so dropping one keeps the others'
-            // places in fds.
-            size_t served = 0;
-            for (size_t i = clients_.size(); i-- > 0;) {
-                const short revents = fds[i + kFirstClient].revents;
-                if (!revents) continue;
-                if (++served % kClientsPerStopCheck == 0 && StopSignalled(stopFd)) return;
-                bool keep = true;
-                if (revents & (POLLIN | POLLHUP | POLLERR)) keep = readClient(clients_[i], now);
-                if (keep && (revents & POLLOUT)) keep = flushClient(clients_[i]);
-                if (!keep) dropClient(i);
-            }
-            if (fds[2].revents & POLLIN) acceptClients(now);
+        if (ready > 0 && fds[1].revents) releaseSaved();
+        // One request of every client that has one, by index from the back, so dropping
+        // one keeps the others' places in fds.
+        size_t served = 0;
+        for (size_t i = clients_.size(); i-- > 0;) {
+            Client& c = clients_[i];
+            const short revents = ready > 0 ? fds[i + kFirstClient].revents : 0;
+            const bool done = c.closing && !c.out.size() && !c.out.held();
+            if (!revents && !done && !(TakesRequests(c) && c.in.ready())) continue;
+            if (++served % kClientsPerStopCheck == 0 && StopSignalled(stopFd)) return;
+            if (!serveClient(c, revents, now)) dropClient(i);
         }
+        if (ready > 0 && (fds[2].revents & POLLIN)) acceptClients(now);
         const auto idle = std::chrono::milliseconds(options_.idleTimeoutMs);
         for (size_t i = clients_.size(); i-- > 0;) {
             if (now - clients_[i].lastRequest > idle) dropClient(i);
@@ -242,35 +246,60 @@ void Server::refuseWaiting() {
     if (spareFd_ < 0) listenPausedUntil_ = Clock::now() + kListenPause;
 }
 
-bool Server::readClient(Client& client, Clock::time_point now) {
+bool Server::TakesRequests(const Client& client) {
+    return !client.closing && client.out.size() < kMaxPendingOutput &&
+           client.out.held() < kMaxHeldReplies;
+}
+
+bool Server::serveClient(Client& client, short revents, Clock::time_point now) {
+    if (TakesRequests(client)) {
+        // Read only when no whole request waits, so a client that pipelines without pause
+        // holds no more than one read's worth here, and the rest waits in its socket.
+        if (!client.in.ready() && (revents & (POLLIN | POLLHUP | POLLERR)) && !receive(client))
+            return false;
+        if (client.in.ready()) answerRequest(client, now);
+    } else if (revents & (POLLHUP | POLLERR)) {
+        return false;  // gone: what it is still owed cannot reach it
+    }
+    if (!flushClient(client)) return false;
+    // A closing client leaves once it has had every reply it is owed.
+    return !(client.closing && !client.out.size() && !client.out.held());
+}
+
+bool Server::receive(Client& client) {
     uint8_t buffer[4096];
     const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
-    if (n == 0) return false;
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-    client.in.append(buffer, static_cast<size_t>(n));
-    std::vector<uint8_t> frame;
-    for (;;) {
-        const modbus::MbapFramer::Next next = client.in.next(frame);
-        if (next == modbus::MbapFramer::Next::NeedMore) break;
-        std::vector<uint8_t> reply;
-        const RetentiveSettings before = settings_.current();
-        if (next == modbus::MbapFramer::Next::Frame)
-            reply = TcpReply(slave_, options_.tcpUnit, frame.data(), frame.size());
-        if (reply.empty()) {
-            // A broken header or no request at all: the replies before it still go out.
-            flushClient(client);
-            return false;
-        }
-        const KeptSettings::Hold hold =
-            settings_.afterRequest(before, frame.data() + 7, frame.size() - 7, now);
-        if (hold.refused) reply = TcpException(frame.data(), frame.size(), modbus::kDeviceFailure);
-        client.out.add(std::move(reply), hold.waitFor,
-                       hold.waitFor
-                           ? TcpException(frame.data(), frame.size(), modbus::kDeviceFailure)
-                           : std::vector<uint8_t>{});
-        client.lastRequest = now;
+    if (n > 0) {
+        client.in.append(buffer, static_cast<size_t>(n));
+        return true;
     }
-    return flushClient(client);
+    if (n == 0) {
+        // The client has sent all it will send; the replies it is owed still go out.
+        client.closing = true;
+        return true;
+    }
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+void Server::answerRequest(Client& client, Clock::time_point now) {
+    std::vector<uint8_t> frame;
+    std::vector<uint8_t> reply;
+    const RetentiveSettings before = settings_.current();
+    if (client.in.next(frame) == modbus::MbapFramer::Next::Frame)
+        reply = TcpReply(slave_, options_.tcpUnit, frame.data(), frame.size());
+    if (reply.empty()) {
+        // A broken header or no request at all (a function code of 128 or more): the
+        // replies owed for the requests before it still go out, then the connection closes.
+        client.closing = true;
+        return;
+    }
+    client.lastRequest = now;
+    const KeptSettings::Hold hold =
+        settings_.afterRequest(before, frame.data() + 7, frame.size() - 7, now);
+    if (hold.refused) reply = TcpException(frame.data(), frame.size(), modbus::kDeviceFailure);
+    client.out.add(std::move(reply), hold.waitFor,
+                   hold.waitFor ? TcpException(frame.data(), frame.size(), modbus::kDeviceFailure)
+                                : std::vector<uint8_t>{});
 }
 
 bool Server::flushClient(Client& client) {

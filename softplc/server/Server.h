@@ -1,8 +1,10 @@
 // toravel-plc's event loop: a Modbus TCP server on one thread, serving the soft PLC to
 // several stations at once, or a Modbus RTU slave on one serial line. Descriptors are
 // non-blocking and one poll() waits on all of them, so a slow or silent client only ever
-// holds up itself. The settings are written to disk by a StateWriter thread; a reply to
-// a request that changed them goes out once they are on disk (KeptSettings).
+// holds up itself, and each pass serves one request of every client that has one, so a
+// client that pipelines requests without pause takes its turn like the others. The
+// settings are written to disk by a StateWriter thread; a reply to a request that
+// changed them goes out once they are on disk (KeptSettings).
 #pragma once
 
 #include <chrono>
@@ -67,14 +69,22 @@ class Server {
         modbus::MbapFramer in;
         ReplyQueue out;
         Clock::time_point lastRequest;
+        // Read no more: the replies owed are sent, then the connection is closed.
+        bool closing = false;
     };
 
     void runTcp(int stopFd);
     void acceptClients(Clock::time_point now);
     // Closes the connections waiting on the listener when no descriptor is left for them.
     void refuseWaiting();
-    // False when the client is to be dropped.
-    bool readClient(Client& client, Clock::time_point now);
+    // True when the client may have a request served now: its replies are not piling up.
+    static bool TakesRequests(const Client& client);
+    // One turn of a client in a pass: reads if it has no whole request buffered, serves
+    // one request, sends what is ready. False when the client is to be dropped.
+    bool serveClient(Client& client, short revents, Clock::time_point now);
+    // False when reading failed (the client is to be dropped).
+    bool receive(Client& client);
+    void answerRequest(Client& client, Clock::time_point now);
     bool flushClient(Client& client);
     void dropClient(size_t index);
 

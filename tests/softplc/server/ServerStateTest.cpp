@@ -218,4 +218,22 @@ TEST_F(ServerTest, EveryDamagedStateFileIsKeptAndAnOldDamagedFolderIsNoObstacle)
     EXPECT_EQ(kept, (std::vector<std::string>{texts[0], texts[1]}));
 }
 
+TEST_F(ServerTest, AFrameThatClosesTheConnectionStillLetsTheRepliesOwedGoOut) {
+    const std::string path = dir.path + "/plc.state";
+    start();
+    const int fd = connect();
+    // A settings write and, in the same segment, a function code of 128 or more: the
+    // write is carried out and its acknowledgement (sent once it is on disk) comes
+    // before the close.
+    Bytes both = WriteR200(1, 99);
+    const Bytes closing = Frame(2, {0x83, 0x00, 20, 0x00, 2});
+    both.insert(both.end(), closing.begin(), closing.end());
+    ASSERT_TRUE(SendAll(fd, both));
+    Bytes reply;
+    ASSERT_EQ(RecvFrame(fd, reply, kWaitMs), Got::Bytes);
+    EXPECT_EQ(reply, WriteR200Echo(1));
+    EXPECT_EQ(RecvExactly(fd, 1, reply, kWaitMs), Got::Closed);
+    EXPECT_EQ(FirstLine(path), "R200=99");
+}
+
 }  // namespace
