@@ -46,7 +46,7 @@ class KeptSettingsTest : public ::testing::Test {
     // Carries out a request as the server does and says what its reply waits for.
     KeptSettings::Hold request(const Bytes& pdu, Clock::time_point now = Clock::now()) {
         const RetentiveSettings before = kept.current();
-        const Bytes reply = slave.replyPdu(pdu.data(), pdu.size());
+        const Bytes reply = slave.replyPdu(pdu.data(), pdu.size(), 1);
         EXPECT_LT(reply[0], 0x80) << "the request itself failed";
         return kept.afterRequest(before, pdu.data(), pdu.size(), now);
     }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <tuple>
 
+#include "modbus/ModbusFrames.h"
 #include "softplc/server/Options.h"
 #include "softplc/server/ServerProcess.h"
 #include "tests/softplc/server/ServerFixture.h"
@@ -267,6 +268,31 @@ TEST_F(ServerTest, UnitIdsAndFunctionCodesOf128OrMore) {
     ASSERT_EQ(Ask(fd, ReadR10(1), reply), Got::Bytes);
     ASSERT_TRUE(SendAll(fd, Frame(2, {0x83, 0x00, 20, 0x00, 2})));
     EXPECT_EQ(RecvExactly(fd, 1, reply, kWaitMs), Got::Closed);
+}
+
+TEST_F(ServerTest, ReportsWhoItIsAndWhetherItRuns) {
+    start({"--unit", "5"});
+    const int fd = connect();
+    const std::string name = std::string("toravel-plc ") + TORAVEL_PLC_VERSION;
+    const auto who = [&](uint16_t tid, uint8_t unit) {
+        Bytes reply;
+        EXPECT_EQ(Ask(fd, Frame(tid, {0x11}, unit), reply), Got::Bytes);
+        return modbus::CheckReply(modbus::ReportServerId(), modbus::Transport::Tcp, tid, unit,
+                                  reply.data(), reply.size());
+    };
+    // Asked through the id 255 that addresses the server itself, it answers as unit 5.
+    modbus::ReplyCheck check = who(1, 255);
+    ASSERT_EQ(check.verdict, modbus::ReplyCheck::Verdict::Answer);
+    Bytes expected{5, 0xFF};
+    expected.insert(expected.end(), name.begin(), name.end());
+    EXPECT_EQ(check.data, expected);
+    Bytes reply;
+    ASSERT_EQ(Ask(fd, Frame(2, {0x10, 0xEA, 0x60, 0, 2, 4, 0, 2, 0, 0}, 5), reply), Got::Bytes);
+    check = who(3, 5);
+    ASSERT_EQ(check.verdict, modbus::ReplyCheck::Verdict::Answer);
+    EXPECT_EQ(check.data.at(1), 0x00);
+    ASSERT_EQ(Ask(fd, Frame(4, {0x10, 0xEA, 0x60, 0, 2, 4, 0, 1, 0, 0}, 5), reply), Got::Bytes);
+    EXPECT_EQ(who(5, 5).data.at(1), 0xFF);
 }
 
 TEST_F(ServerTest, MalformedRequestsGetAnExceptionAtOnce) {
