@@ -14,6 +14,7 @@
 #include <modbus.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,8 +136,8 @@ class SettingsWriter {
     std::thread thread_;
 };
 
-// Clients that each send bursts of 64 reads of R100..R121 without waiting for the
-// replies, and read the replies as they come.
+// Clients that each send bursts of 256 reads of R100..R121 (3 KB) without waiting for
+// the replies, and read the replies as they come.
 class Pipeliners {
   public:
     Pipeliners(int port, int count) {
@@ -155,16 +157,33 @@ class Pipeliners {
         }
         for (const int fd : fds_) {
             threads_.emplace_back([this, fd] {
-                uint8_t burst[12 * 64];
-                for (int i = 0; i < 64; ++i) {
+                constexpr int kBurst = 256;
+                std::vector<uint8_t> burst(12 * kBurst);
+                for (int i = 0; i < kBurst; ++i) {
                     const uint8_t r[12] = {0, static_cast<uint8_t>(i), 0, 0, 0, 6, 1, 3, 0, 200, 0,
                                            44};
-                    std::copy(r, r + 12, burst + 12 * i);
+                    std::copy(r, r + 12, burst.begin() + 12 * i);
                 }
-                uint8_t sink[65536];
-                while (!stop_ && ::send(fd, burst, sizeof burst, MSG_NOSIGNAL) > 0) {
-                    ssize_t n = 0;
-                    while ((n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0) replyBytes_ += n;
+                std::vector<uint8_t> sink(65536);
+                // Never blocked in a send: a client that stops reading while it waits to
+                // send would stall itself once the server holds back its replies.
+                size_t at = 0;  // how much of the burst went out
+                while (!stop_) {
+                    pollfd p{fd, POLLIN | POLLOUT, 0};
+                    if (::poll(&p, 1, 100) <= 0) continue;
+                    if (p.revents & POLLIN) {
+                        ssize_t n = 0;
+                        while ((n = ::recv(fd, sink.data(), sink.size(), MSG_DONTWAIT)) > 0)
+                            replyBytes_ += n;
+                        if (n == 0) break;
+                    }
+                    if (p.revents & POLLOUT) {
+                        const ssize_t n = ::send(fd, burst.data() + at, burst.size() - at,
+                                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+                        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+                        if (n > 0) at = (at + static_cast<size_t>(n)) % burst.size();
+                    }
+                    if (p.revents & (POLLERR | POLLHUP)) break;
                 }
             });
         }
