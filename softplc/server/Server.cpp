@@ -30,7 +30,8 @@ constexpr auto kTick = 100ms;
 // Out of descriptors with no spare one left: the listener rests this long.
 constexpr auto kListenPause = 100ms;
 // Descriptors the server keeps for itself beside its clients: standard streams, listener,
-// spare, stop signal, state writer, the state file and its folder while written, margin.
+// spare, stop signal, state writer, the state file's lock, the state file and its folder
+// while written, margin.
 constexpr int64_t kOwnDescriptors = 16;
 // The stop signal is looked at after this many clients served in one pass as well, so a
 // pass over many busy clients cannot delay a stop.
