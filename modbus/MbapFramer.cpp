@@ -17,6 +17,15 @@ void MbapFramer::append(const uint8_t* data, size_t size) {
     buffer_.insert(buffer_.end(), data, data + size);
 }
 
+bool MbapFramer::ready() const {
+    const size_t have = buffer_.size() - start_;
+    if (have < 6) return false;
+    const uint8_t* p = buffer_.data() + start_;
+    const uint16_t length = Get16(p + 4);
+    const bool broken = Get16(p + 2) != 0 || length < 2 || length > kMaxPdu + 1;
+    return broken || have >= 6u + length;
+}
+
 MbapFramer::Next MbapFramer::next(std::vector<uint8_t>& frame) {
     const size_t have = buffer_.size() - start_;
     if (have < 6) return Next::NeedMore;

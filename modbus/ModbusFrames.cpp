@@ -42,6 +42,11 @@ ReplyCheck CheckPdu(const Request& request, const uint8_t* pdu, size_t size) {
             check.data.assign(pdu + 2, pdu + size);
             break;
         }
+        case kReportServerId:
+            // Device-specific data of any length the byte count announces.
+            if (size != 2u + pdu[1]) return Bad();
+            check.data.assign(pdu + 2, pdu + size);
+            break;
         case kWriteSingleCoil:
         case kWriteMultipleCoils:
         case kWriteMultipleRegisters:
@@ -96,6 +101,13 @@ Request WriteMultipleRegisters(uint16_t address, const uint16_t* words, uint16_t
     Put16(r.pdu, quantity);
     r.pdu.push_back(static_cast<uint8_t>(quantity * 2));
     for (size_t i = 0; i < quantity; ++i) Put16(r.pdu, words[i]);
+    return r;
+}
+
+Request ReportServerId() {
+    Request r;
+    r.function = kReportServerId;
+    r.pdu.push_back(kReportServerId);
     return r;
 }
 

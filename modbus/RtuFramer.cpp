@@ -41,6 +41,38 @@ size_t RequestLength(const uint8_t* data, size_t size) {
     }
 }
 
+}  // namespace
+
+size_t RtuReplyLength(const uint8_t* data, size_t size) {
+    if (size < 2) return kNeedMore;
+    if (data[1] & 0x80) return 5;  // exception: unit, function, code, CRC
+    switch (data[1]) {
+        case 0x01:  // read coils
+        case 0x02:  // read discrete inputs
+        case 0x03:  // read holding registers
+        case 0x04:  // read input registers
+        case 0x0C:  // get comm event log
+        case 0x11:  // report server id
+        case 0x17:  // read/write multiple registers
+            return size < 3 ? kNeedMore : 5u + data[2];
+        case 0x05:  // write single coil
+        case 0x06:  // write single register
+        case 0x08:  // diagnostics
+        case 0x0B:  // get comm event counter
+        case 0x0F:  // write multiple coils
+        case 0x10:  // write multiple registers
+            return 8;
+        case 0x07:  // read exception status
+            return 5;
+        case 0x16:  // mask write register
+            return 10;
+        default:
+            return kUnknownLength;
+    }
+}
+
+namespace {
+
 // True when a request of known length starts at data, has fully arrived and its CRC checks.
 bool SoundFrameAt(const uint8_t* data, size_t size) {
     const size_t length = RequestLength(data, size);

@@ -66,7 +66,7 @@ std::string MapClash(const ServerMap& map) {
     return {};
 }
 
-std::vector<uint8_t> ModbusSlave::replyPdu(const uint8_t* pdu, size_t size) {
+std::vector<uint8_t> ModbusSlave::replyPdu(const uint8_t* pdu, size_t size, uint8_t serverId) {
     if (!pdu || size == 0) return ExceptionReply(0, kIllegalFunction);
     switch (pdu[0]) {
         case kReadCoils:
@@ -81,15 +81,17 @@ std::vector<uint8_t> ModbusSlave::replyPdu(const uint8_t* pdu, size_t size) {
             return writeCoils(pdu, size);
         case kWriteMultipleRegisters:
             return writeRegisters(pdu, size);
+        case kReportServerId:
+            return reportServerId(pdu, size, serverId);
         default:
             return ExceptionReply(pdu[0], kIllegalFunction);
     }
 }
 
-std::vector<uint8_t> ModbusSlave::replyAdu(const uint8_t* adu, size_t size) {
+std::vector<uint8_t> ModbusSlave::replyAdu(const uint8_t* adu, size_t size, uint8_t serverId) {
     std::vector<uint8_t> out;
     if (!adu || size < 8) return out;
-    const std::vector<uint8_t> pdu = replyPdu(adu + 7, size - 7);
+    const std::vector<uint8_t> pdu = replyPdu(adu + 7, size - 7, serverId);
     out.reserve(7 + pdu.size());
     out.insert(out.end(), adu, adu + 4);  // transaction id, protocol id
     Put16(out, static_cast<uint16_t>(pdu.size() + 1));
@@ -212,6 +214,18 @@ std::vector<uint8_t> ModbusSlave::writeRegisters(const uint8_t* pdu, size_t size
     return std::vector<uint8_t>(pdu, pdu + 5);
 }
 
+std::vector<uint8_t> ModbusSlave::reportServerId(const uint8_t* pdu, size_t size,
+                                                 uint8_t serverId) {
+    if (size != 1) return ExceptionReply(pdu[0], kIllegalValue);
+    // The station asks once per connection, and learns from it that this PLC reports its
+    // run state: unit id, run indicator, then who answers.
+    static const std::string kName = std::string("toravel-plc ") + TORAVEL_PLC_VERSION;
+    std::vector<uint8_t> out{pdu[0], static_cast<uint8_t>(2 + kName.size()), serverId,
+                             static_cast<uint8_t>(plc_.isRunning() ? 0xFF : 0x00)};
+    out.insert(out.end(), kName.begin(), kName.end());
+    return out;
+}
+
 uint8_t ModbusSlave::writeWords(uint32_t address, const uint16_t* words, uint32_t count) {
     if (Inside(address, count, map_.controlBase, kCommandBlockWords))
         return writeControl(address - map_.controlBase, words, count);
@@ -291,7 +305,7 @@ std::vector<uint8_t> TcpReply(ModbusSlave& slave, int unit, const uint8_t* adu, 
     const uint8_t to = adu[6];
     if (unit != 0 && to != unit && to != 0 && to != 0xFF)
         return TcpException(adu, size, kGatewayTargetFailed);
-    return slave.replyAdu(adu, size);
+    return slave.replyAdu(adu, size, static_cast<uint8_t>(unit != 0 ? unit : to));
 }
 
 std::vector<uint8_t> RtuException(const std::vector<uint8_t>& frame, uint8_t code) {
@@ -306,7 +320,7 @@ std::vector<uint8_t> RtuReply(ModbusSlave& slave, uint8_t unit, const std::vecto
     // No master sends a function code of 128 or more; an answer to it would read as an
     // exception, so it is ignored like noise.
     if (frame[1] >= 0x80) return {};
-    std::vector<uint8_t> pdu = slave.replyPdu(frame.data() + 1, frame.size() - 1);
+    std::vector<uint8_t> pdu = slave.replyPdu(frame.data() + 1, frame.size() - 1, unit);
     if (to == 0) return {};
     std::vector<uint8_t> out;
     out.reserve(pdu.size() + 3);

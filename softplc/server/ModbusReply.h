@@ -30,13 +30,22 @@ class ModbusSlave {
   public:
     ModbusSlave(PlcDevice& plc, ServerMap map) : plc_(plc), map_(map) {}
 
-    // Answers one request PDU (function code onwards) with the response PDU.
-    std::vector<uint8_t> replyPdu(const uint8_t* pdu, size_t size);
+    // Answers one request PDU (function code onwards) with the response PDU. serverId: the
+    // unit id the server answers as, which "report server id" (function 17) gives.
+    std::vector<uint8_t> replyPdu(const uint8_t* pdu, size_t size, uint8_t serverId);
+    // The same for a caller without a unit id: function 17 answers as unit 1, the unit
+    // id stations use by default.
+    std::vector<uint8_t> replyPdu(const uint8_t* pdu, size_t size) {
+        return replyPdu(pdu, size, 1);
+    }
 
     // Answers one complete Modbus TCP frame (MBAP header and PDU) with the response frame,
     // carrying the same transaction id and unit id. The header must already have been
-    // checked by modbus::MbapFramer.
-    std::vector<uint8_t> replyAdu(const uint8_t* adu, size_t size);
+    // checked by modbus::MbapFramer. Without serverId it answers as the request's unit.
+    std::vector<uint8_t> replyAdu(const uint8_t* adu, size_t size, uint8_t serverId);
+    std::vector<uint8_t> replyAdu(const uint8_t* adu, size_t size) {
+        return replyAdu(adu, size, adu && size > 6 ? adu[6] : 0);
+    }
 
   private:
     std::vector<uint8_t> readCoils(const uint8_t* pdu, size_t size);
@@ -45,6 +54,7 @@ class ModbusSlave {
     std::vector<uint8_t> writeSingleRegister(const uint8_t* pdu, size_t size);
     std::vector<uint8_t> writeCoils(const uint8_t* pdu, size_t size);
     std::vector<uint8_t> writeRegisters(const uint8_t* pdu, size_t size);
+    std::vector<uint8_t> reportServerId(const uint8_t* pdu, size_t size, uint8_t serverId);
     // Writes words to holding registers; an exception code or 0.
     uint8_t writeWords(uint32_t address, const uint16_t* words, uint32_t count);
     uint8_t writeControl(uint32_t offset, const uint16_t* words, uint32_t count);
@@ -56,11 +66,11 @@ class ModbusSlave {
 };
 
 // toravel-plc's answer to one Modbus TCP frame (checked by modbus::MbapFramer). unit 0 answers
-// every unit id; otherwise a request for another unit than unit, 0 or 255 (the ids
-// that address the server itself) gets exception 11, "no answer from the target", as a
-// gateway gives for a device it does not reach. Empty when the connection must be
-// closed: a function code of 128 or more is no request, and a reply to it could not be
-// told apart from an exception.
+// every unit id, as that unit; otherwise it answers as unit, also to 0 and 255 (the ids
+// that address the server itself), and a request for another unit gets exception 11,
+// "no answer from the target", as a gateway gives for a device it does not reach. Empty
+// when the connection must be closed: a function code of 128 or more is no request, and
+// a reply to it could not be told apart from an exception.
 std::vector<uint8_t> TcpReply(ModbusSlave& slave, int unit, const uint8_t* adu, size_t size);
 
 // The exception reply to a request frame (TCP: MBAP header and PDU), carrying the

@@ -53,7 +53,7 @@ std::string UsageText() {
            "ignored and broadcasts (unit 0) are carried out without an answer.\n"
            "A request with a function code of 128 or more closes a TCP connection and is\n"
            "ignored on a serial line.\n"
-           "Stops cleanly on SIGINT or SIGTERM.\n";
+           "Stops cleanly on SIGINT, SIGTERM or SIGHUP, saving the settings.\n";
 }
 
 std::string DefaultStatePath() {

@@ -30,7 +30,8 @@ constexpr auto kTick = 100ms;
 // Out of descriptors with no spare one left: the listener rests this long.
 constexpr auto kListenPause = 100ms;
 // Descriptors the server keeps for itself beside its clients: standard streams, listener,
-// spare, stop signal, state writer, the state file and its folder while written, margin.
+// spare, stop signal, state writer, the state file's lock, the state file and its folder
+// while written, margin.
 constexpr int64_t kOwnDescriptors = 16;
 // The stop signal is looked at after this many clients served in one pass as well, so a
 // pass over many busy clients cannot delay a stop.
@@ -50,10 +51,6 @@ timespec TimespecOf(Clock::duration d) {
     return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
-bool WritesRegisters(uint8_t function) {
-    return function == modbus::kWriteSingleRegister || function == modbus::kWriteMultipleRegisters;
-}
-
 }  // namespace
 
 Server::Server(SoftPlc& plc, ServerOptions options)
@@ -61,7 +58,8 @@ Server::Server(SoftPlc& plc, ServerOptions options)
       options_(std::move(options)),
       slave_(plc, options_.map),
       serialIn_(modbus::RtuSilenceUs(options_.serial.baud, options_.serial.dataBits,
-                                     options_.serial.parity != 'N', options_.serial.stopBits)) {}
+                                     options_.serial.parity != 'N', options_.serial.stopBits)),
+      settings_(plc.memory(), options_.map) {}
 
 Server::~Server() {
     for (Client& c : clients_) ::close(c.fd);
@@ -112,34 +110,19 @@ bool Server::listen(std::string* error) {
     return true;
 }
 
-bool Server::keepState(bool damaged, std::string* error) {
+bool Server::keepState(bool damaged, StateLock* lock, std::string* error) {
     if (options_.statePath.empty()) return true;
-    state_ =
-        std::make_unique<StateWriter>(options_.statePath, SaveRetentive(plc_.memory()), damaged);
-    return state_->start(error);
+    return settings_.keep(std::make_unique<StateWriter>(options_.statePath, settings_.current(),
+                                                        damaged, nullptr, lock),
+                          error);
 }
 
 bool Server::finishState() {
-    if (!state_) return true;
-    state_->submit(SaveRetentive(plc_.memory()));
-    return state_->finish();
-}
-
-uint64_t Server::settingsSaveFor(uint8_t function) {
-    if (!state_) return 0;
-    const uint64_t before = state_->latest();
-    const uint64_t gen = state_->submit(SaveRetentive(plc_.memory()));
-    if (gen != before) return gen;  // this request changed the settings
-    // A register write that repeats settings still on their way to disk is acknowledged
-    // with them, not before.
-    if (WritesRegisters(function) && state_->progress().saved < gen) return gen;
-    return 0;
+    return settings_.finish();
 }
 
 void Server::releaseSaved() {
-    if (!state_) return;
-    state_->takeNotice();
-    const StateWriter::Progress p = state_->progress();
+    const StateWriter::Progress p = settings_.takeProgress();
     for (Client& c : clients_) {
         if (!c.out.held()) continue;
         c.out.release(p.saved, p.failed);
@@ -152,9 +135,8 @@ void Server::releaseSaved() {
 
 void Server::advancePlc() {
     plc_.advanceTo(Clock::now());
-    // Settings changed other than by a request (a command's clear or cold restart is one)
-    // go to disk as well.
-    if (state_) state_->submit(SaveRetentive(plc_.memory()));
+    // Settings changed other than by a request go to disk as well.
+    settings_.afterScan();
 }
 
 void Server::run(int stopFd) {
@@ -173,17 +155,24 @@ void Server::runTcp(int stopFd) {
         const Clock::time_point before = Clock::now();
         fds.clear();
         fds.push_back({stopFd, POLLIN, 0});
-        fds.push_back({state_ ? state_->notifyFd() : -1, POLLIN, 0});
+        fds.push_back({settings_.notifyFd(), POLLIN, 0});
         fds.push_back({before >= listenPausedUntil_ ? listenFd_ : -1, POLLIN, 0});
+        // A client with a whole request already read is served in the next pass at once.
+        bool requestWaiting = false;
         for (const Client& c : clients_) {
             short events = 0;
-            if (c.out.size() < kMaxPendingOutput && c.out.held() < kMaxHeldReplies)
-                events |= POLLIN;
+            if (TakesRequests(c)) {
+                if (c.in.ready()) {
+                    requestWaiting = true;
+                } else {
+                    events |= POLLIN;
+                }
+            }
             if (c.out.size()) events |= POLLOUT;
             fds.push_back({c.fd, events, 0});
         }
-        const timespec tick = TimespecOf(kTick);
-        const int ready = ::ppoll(fds.data(), fds.size(), &tick, nullptr);
+        const timespec wait = TimespecOf(requestWaiting ? Clock::duration{} : kTick);
+        const int ready = ::ppoll(fds.data(), fds.size(), &wait, nullptr);
         if (ready < 0 && errno != EINTR) {
             std::perror("toravel-plc: poll");
             break;
@@ -191,22 +180,19 @@ void Server::runTcp(int stopFd) {
         if (ready > 0 && fds[0].revents) break;
         const Clock::time_point now = Clock::now();
         advancePlc();
-        if (ready > 0) {
-            if (fds[1].revents) releaseSaved();
-            // Clients first, by index from the back, so dropping one keeps the others'
-            // places in fds.
-            size_t served = 0;
-            for (size_t i = clients_.size(); i-- > 0;) {
-                const short revents = fds[i + kFirstClient].revents;
-                if (!revents) continue;
-                if (++served % kClientsPerStopCheck == 0 && StopSignalled(stopFd)) return;
-                bool keep = true;
-                if (revents & (POLLIN | POLLHUP | POLLERR)) keep = readClient(clients_[i], now);
-                if (keep && (revents & POLLOUT)) keep = flushClient(clients_[i]);
-                if (!keep) dropClient(i);
-            }
-            if (fds[2].revents & POLLIN) acceptClients(now);
+        if (ready > 0 && fds[1].revents) releaseSaved();
+        // One request of every client that has one, by index from the back, so dropping
+        // one keeps the others' places in fds.
+        size_t served = 0;
+        for (size_t i = clients_.size(); i-- > 0;) {
+            Client& c = clients_[i];
+            const short revents = ready > 0 ? fds[i + kFirstClient].revents : 0;
+            const bool done = c.closing && !c.out.size() && !c.out.held();
+            if (!revents && !done && !(TakesRequests(c) && c.in.ready())) continue;
+            if (++served % kClientsPerStopCheck == 0 && StopSignalled(stopFd)) return;
+            if (!serveClient(c, revents, now)) dropClient(i);
         }
+        if (ready > 0 && (fds[2].revents & POLLIN)) acceptClients(now);
         const auto idle = std::chrono::milliseconds(options_.idleTimeoutMs);
         for (size_t i = clients_.size(); i-- > 0;) {
             if (now - clients_[i].lastRequest > idle) dropClient(i);
@@ -261,31 +247,60 @@ void Server::refuseWaiting() {
     if (spareFd_ < 0) listenPausedUntil_ = Clock::now() + kListenPause;
 }
 
-bool Server::readClient(Client& client, Clock::time_point now) {
+bool Server::TakesRequests(const Client& client) {
+    return !client.closing && client.out.size() < kMaxPendingOutput &&
+           client.out.held() < kMaxHeldReplies;
+}
+
+bool Server::serveClient(Client& client, short revents, Clock::time_point now) {
+    if (TakesRequests(client)) {
+        // Read only when no whole request waits, so a client that pipelines without pause
+        // holds no more than one read's worth here, and the rest waits in its socket.
+        if (!client.in.ready() && (revents & (POLLIN | POLLHUP | POLLERR)) && !receive(client))
+            return false;
+        if (client.in.ready()) answerRequest(client, now);
+    } else if (revents & (POLLHUP | POLLERR)) {
+        return false;  // gone: what it is still owed cannot reach it
+    }
+    if (!flushClient(client)) return false;
+    // A closing client leaves once it has had every reply it is owed.
+    return !(client.closing && !client.out.size() && !client.out.held());
+}
+
+bool Server::receive(Client& client) {
     uint8_t buffer[4096];
     const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
-    if (n == 0) return false;
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-    client.in.append(buffer, static_cast<size_t>(n));
-    std::vector<uint8_t> frame;
-    for (;;) {
-        const modbus::MbapFramer::Next next = client.in.next(frame);
-        if (next == modbus::MbapFramer::Next::NeedMore) break;
-        std::vector<uint8_t> reply;
-        if (next == modbus::MbapFramer::Next::Frame)
-            reply = TcpReply(slave_, options_.tcpUnit, frame.data(), frame.size());
-        if (reply.empty()) {
-            // A broken header or no request at all: the replies before it still go out.
-            flushClient(client);
-            return false;
-        }
-        const uint64_t waitFor = settingsSaveFor(frame[7]);
-        client.out.add(std::move(reply), waitFor,
-                       waitFor ? TcpException(frame.data(), frame.size(), modbus::kDeviceFailure)
-                               : std::vector<uint8_t>{});
-        client.lastRequest = now;
+    if (n > 0) {
+        client.in.append(buffer, static_cast<size_t>(n));
+        return true;
     }
-    return flushClient(client);
+    if (n == 0) {
+        // The client has sent all it will send; the replies it is owed still go out.
+        client.closing = true;
+        return true;
+    }
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+void Server::answerRequest(Client& client, Clock::time_point now) {
+    std::vector<uint8_t> frame;
+    std::vector<uint8_t> reply;
+    const RetentiveSettings before = settings_.current();
+    if (client.in.next(frame) == modbus::MbapFramer::Next::Frame)
+        reply = TcpReply(slave_, options_.tcpUnit, frame.data(), frame.size());
+    if (reply.empty()) {
+        // A broken header or no request at all (a function code of 128 or more): the
+        // replies owed for the requests before it still go out, then the connection closes.
+        client.closing = true;
+        return;
+    }
+    client.lastRequest = now;
+    const KeptSettings::Hold hold =
+        settings_.afterRequest(before, frame.data() + 7, frame.size() - 7, now);
+    if (hold.refused) reply = TcpException(frame.data(), frame.size(), modbus::kDeviceFailure);
+    client.out.add(std::move(reply), hold.waitFor,
+                   hold.waitFor ? TcpException(frame.data(), frame.size(), modbus::kDeviceFailure)
+                                : std::vector<uint8_t>{});
 }
 
 bool Server::flushClient(Client& client) {
@@ -321,8 +336,7 @@ void Server::runSerial(int stopFd) {
             wait = std::clamp<Clock::duration>(
                 std::chrono::microseconds(silenceAt - MicrosecondsOf(now)), {}, wait);
         // A hung-up line is not polled (it would report its hang-up on every pass).
-        pollfd fds[3] = {
-            {stopFd, POLLIN, 0}, {state_ ? state_->notifyFd() : -1, POLLIN, 0}, {serialFd_, 0, 0}};
+        pollfd fds[3] = {{stopFd, POLLIN, 0}, {settings_.notifyFd(), POLLIN, 0}, {serialFd_, 0, 0}};
         pollfd& p = fds[2];
         if (serialOut_.size() < kMaxPendingOutput && serialOut_.held() < kMaxHeldReplies)
             p.events |= POLLIN;
@@ -379,14 +393,19 @@ void Server::answerFrames(int64_t nowUs) {
     std::vector<uint8_t> frame;
     bool answered = false;
     while (serialIn_.next(frame, nowUs)) {
+        const RetentiveSettings before = settings_.current();
         std::vector<uint8_t> reply =
             RtuReply(slave_, static_cast<uint8_t>(options_.serial.unit), frame);
         // A broadcast that changed the settings is saved too, though nobody waits for it.
-        const uint64_t waitFor = settingsSaveFor(frame.size() > 1 ? frame[1] : 0);
+        const KeptSettings::Hold hold =
+            frame.empty()
+                ? KeptSettings::Hold{}
+                : settings_.afterRequest(before, frame.data() + 1, frame.size() - 1, Clock::now());
         if (reply.empty() || serialFd_ < 0) continue;
+        if (hold.refused) reply = RtuException(frame, modbus::kDeviceFailure);
         serialOut_.add(
-            std::move(reply), waitFor,
-            waitFor ? RtuException(frame, modbus::kDeviceFailure) : std::vector<uint8_t>{});
+            std::move(reply), hold.waitFor,
+            hold.waitFor ? RtuException(frame, modbus::kDeviceFailure) : std::vector<uint8_t>{});
         answered = true;
     }
     if (answered && serialOut_.size() && !flushSerial()) closeSerial("failed");

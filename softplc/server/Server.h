@@ -1,8 +1,10 @@
 // toravel-plc's event loop: a Modbus TCP server on one thread, serving the soft PLC to
 // several stations at once, or a Modbus RTU slave on one serial line. Descriptors are
 // non-blocking and one poll() waits on all of them, so a slow or silent client only ever
-// holds up itself. The settings are written to disk by a StateWriter thread; a reply to
-// a request that changed them goes out once they are on disk.
+// holds up itself, and each pass serves one request of every client that has one, so a
+// client that pipelines requests without pause takes its turn like the others. The
+// settings are written to disk by a StateWriter thread; a reply to a request that
+// changed them goes out once they are on disk (KeptSettings).
 #pragma once
 
 #include <chrono>
@@ -14,12 +16,14 @@
 #include "modbus/MbapFramer.h"
 #include "modbus/RtuFramer.h"
 #include "softplc/SoftPlc.h"
+#include "softplc/server/KeptSettings.h"
 #include "softplc/server/ModbusReply.h"
 #include "softplc/server/ReplyQueue.h"
 #include "softplc/server/SerialLine.h"
-#include "softplc/server/StateWriter.h"
 
 namespace softplc::server {
+
+class StateLock;
 
 struct ServerOptions {
     std::string listenAddress = "127.0.0.1";
@@ -49,8 +53,9 @@ class Server {
 
     // Starts keeping the settings in options.statePath, taking what the PLC holds now as
     // what the file holds. damaged: the file there is damaged and is moved aside before
-    // the first write. False with *error when the writer cannot start.
-    bool keepState(bool damaged, std::string* error);
+    // the first write. lock: the state file's lock, which this server holds (it must
+    // outlive the server). False with *error when the writer cannot start.
+    bool keepState(bool damaged, StateLock* lock, std::string* error);
 
     // Serves until stopFd (a signalfd of the stop signals) becomes readable.
     void run(int stopFd);
@@ -64,14 +69,22 @@ class Server {
         modbus::MbapFramer in;
         ReplyQueue out;
         Clock::time_point lastRequest;
+        // Read no more: the replies owed are sent, then the connection is closed.
+        bool closing = false;
     };
 
     void runTcp(int stopFd);
     void acceptClients(Clock::time_point now);
     // Closes the connections waiting on the listener when no descriptor is left for them.
     void refuseWaiting();
-    // False when the client is to be dropped.
-    bool readClient(Client& client, Clock::time_point now);
+    // True when the client may have a request served now: its replies are not piling up.
+    static bool TakesRequests(const Client& client);
+    // One turn of a client in a pass: reads if it has no whole request buffered, serves
+    // one request, sends what is ready. False when the client is to be dropped.
+    bool serveClient(Client& client, short revents, Clock::time_point now);
+    // False when reading failed (the client is to be dropped).
+    bool receive(Client& client);
+    void answerRequest(Client& client, Clock::time_point now);
     bool flushClient(Client& client);
     void dropClient(size_t index);
 
@@ -82,9 +95,6 @@ class Server {
     bool flushSerial();
     void closeSerial(const char* why);
 
-    // Called after each request: hands changed settings to the writer. The save
-    // generation the request's reply must wait for, or 0.
-    uint64_t settingsSaveFor(uint8_t function);
     void releaseSaved();
     void advancePlc();
 
@@ -100,7 +110,7 @@ class Server {
     Clock::time_point reopenAt_{};  // a hung-up line is tried again from then on
     modbus::RtuFramer serialIn_;
     ReplyQueue serialOut_;
-    std::unique_ptr<StateWriter> state_;
+    KeptSettings settings_;
 };
 
 }  // namespace softplc::server

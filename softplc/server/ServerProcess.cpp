@@ -74,8 +74,9 @@ bool ServerProcess::launch(std::vector<std::string> args, std::string* error, in
     port_ = 0;
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return failed("pipe failed");
-    const std::string path = ExecutablePath();
+    const std::string path = executable_.empty() ? ExecutablePath() : executable_;
     args.insert(args.begin(), path);
+    lastStatus_ = -1;
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -87,6 +88,10 @@ bool ServerProcess::launch(std::vector<std::string> args, std::string* error, in
     }
     if (pid_ == 0) {
         ::dup2(out[1], STDOUT_FILENO);
+        if (!errorFile_.empty()) {
+            const int err = ::open(errorFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (err >= 0) ::dup2(err, STDERR_FILENO);
+        }
         if (openFilesLimit_ > 0) {
             const rlimit limit{static_cast<rlim_t>(openFilesLimit_),
                                static_cast<rlim_t>(openFilesLimit_)};
@@ -123,6 +128,7 @@ int ServerProcess::stop(int signal, int waitMs) {
         const pid_t r = ::waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
             pid_ = -1;
+            lastStatus_ = status;
             if (outFd_ >= 0) ::close(outFd_);
             outFd_ = -1;
             return status;
@@ -138,7 +144,7 @@ void ServerProcess::kill() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        if (::waitpid(pid_, &status, 0) == pid_) lastStatus_ = status;
         pid_ = -1;
     }
     if (outFd_ >= 0) ::close(outFd_);

@@ -29,8 +29,16 @@ class ServerProcess {
 
     // The open-files limit the next server starts with (0: the caller's own).
     void setOpenFilesLimit(int limit) { openFilesLimit_ = limit; }
+    // Where the next server's standard error goes (appended); empty: the caller's own.
+    void setErrorFile(std::string path) { errorFile_ = std::move(path); }
+    // The toravel-plc the next start runs; empty: the one built with this program. The
+    // benchmarks compare another build's server with this one's this way.
+    void setExecutable(std::string path) { executable_ = std::move(path); }
 
     int port() const { return port_; }
+    // How the last server ended, as waitpid gives it (also one that ended before it was
+    // ready); -1 while none has ended.
+    int lastStatus() const { return lastStatus_; }
     // The server's first line, which says where it serves.
     const std::string& readyLine() const { return readyLine_; }
     pid_t pid() const { return pid_; }
@@ -54,6 +62,9 @@ class ServerProcess {
     int port_ = 0;
     int outFd_ = -1;
     int openFilesLimit_ = 0;
+    int lastStatus_ = -1;
+    std::string errorFile_;
+    std::string executable_;
 };
 
 }  // namespace softplc::server

@@ -3,35 +3,48 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "softplc/server/StateFile.h"
+#include "softplc/server/StateLock.h"
 
 namespace softplc::server {
 
 namespace {
 
-// Pauses between attempts while the disk refuses the file: short at first, for a
-// passing fault, then no more than one try every few seconds.
+// Pauses after a failed write: short at first, for a passing fault, then no more than
+// one attempt every few seconds.
 constexpr std::chrono::milliseconds kFirstPause{100};
 constexpr std::chrono::milliseconds kLongestPause{5000};
 
 }  // namespace
 
+std::chrono::milliseconds SavePause(int failuresInARow) {
+    if (failuresInARow <= 0) return std::chrono::milliseconds{0};
+    // The doubling stops once the longest pause is reached, so any count is safe.
+    std::chrono::milliseconds pause = kFirstPause;
+    for (int i = 1; i < failuresInARow && pause < kLongestPause; ++i) pause *= 2;
+    return std::min(pause, kLongestPause);
+}
+
 StateWriter::StateWriter(std::string path, const RetentiveSettings& onDisk, bool damaged,
-                         WriteFunction write)
+                         WriteFunction write, StateLock* lock)
     : path_(std::move(path)),
-      write_(write ? std::move(write) : WriteFunction(WriteStateFile)),
+      write_(write ? std::move(write)
+                   : WriteFunction([](const std::string& p, const RetentiveSettings& s,
+                                      std::string* e) { return WriteStateFile(p, s, e); })),
+      lock_(lock),
       newest_(onDisk),
+      onDisk_(onDisk),
       moveAside_(damaged) {}
 
 StateWriter::~StateWriter() {
     {
         std::lock_guard lock(mutex_);
         finishing_ = true;
-        newestGen_ = savedGen_;  // nothing more is written on the way out
+        quit_ = true;  // nothing more is written on the way out
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
@@ -49,19 +62,25 @@ bool StateWriter::start(std::string* error) {
 }
 
 uint64_t StateWriter::submit(const RetentiveSettings& settings) {
+    uint64_t gen = 0;
     {
         std::lock_guard lock(mutex_);
         if (settings == newest_) return newestGen_;
         newest_ = settings;
-        ++newestGen_;
+        gen = ++newestGen_;
     }
     wake_.notify_one();
-    return newestGen_;
+    return gen;
 }
 
 uint64_t StateWriter::latest() const {
     std::lock_guard lock(mutex_);
     return newestGen_;
+}
+
+uint64_t StateWriter::unsettled() const {
+    std::lock_guard lock(mutex_);
+    return unwritten() ? newestGen_ : 0;
 }
 
 void StateWriter::takeNotice() {
@@ -71,88 +90,127 @@ void StateWriter::takeNotice() {
 
 StateWriter::Progress StateWriter::progress() const {
     std::lock_guard lock(mutex_);
-    return {savedGen_, failedGen_};
+    return {savedGen_, failedGen_, stalled_};
+}
+
+bool StateWriter::takeFailure(RetentiveSettings* onDisk) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stalled_) return false;
+        stalled_ = false;
+        failedGen_ = newestGen_;
+        newest_ = onDisk_;
+        // The failed write may have left its own settings in the file: the file's
+        // settings are written again once the pause is over.
+        if (fileUnsure_) ++newestGen_;
+        *onDisk = onDisk_;
+    }
+    wake_.notify_one();
+    return true;
+}
+
+bool StateWriter::refusing(Clock::time_point now) const {
+    std::lock_guard lock(mutex_);
+    return stalled_ || (failures_ > 0 && now < retryAt_);
 }
 
 bool StateWriter::finish() {
     {
         std::lock_guard lock(mutex_);
         finishing_ = true;
+        stalled_ = false;
         retryAt_ = {};
     }
     wake_.notify_all();
     if (thread_.joinable()) {
         thread_.join();
-    } else if (newestGen_ > savedGen_) {
+    } else {
         // Never started: the last attempt is made here.
-        std::string error;
-        if (writeOnce(newest_, &error)) {
-            savedGen_ = newestGen_;
-        } else {
-            std::fprintf(stderr, "toravel-plc: %s\n", error.c_str());
+        std::unique_lock lock(mutex_);
+        if (fileBehind()) {
+            const RetentiveSettings settings = newest_;
+            const uint64_t gen = newestGen_;
+            lock.unlock();
+            std::string error;
+            const StateWrite result = writeOnce(settings, &error);
+            lock.lock();
+            ended(result, settings, gen, error);
         }
     }
     std::lock_guard lock(mutex_);
-    return savedGen_ == newestGen_;
+    return !fileBehind();
 }
 
-bool StateWriter::writeOnce(const RetentiveSettings& settings, std::string* error) {
+bool StateWriter::unwritten() const {
+    return newestGen_ > savedGen_ && newestGen_ > failedGen_;
+}
+
+bool StateWriter::fileBehind() const {
+    return newest_ != onDisk_ || fileUnsure_;
+}
+
+StateWrite StateWriter::writeOnce(const RetentiveSettings& settings, std::string* error) {
+    // Another server may have taken the file over after its folder was removed.
+    if (lock_ && !lock_->stillHeld(error)) return StateWrite::NotWritten;
     if (moveAside_) {
-        const std::string aside = path_ + ".damaged";
-        if (::rename(path_.c_str(), aside.c_str()) == 0) {
+        std::string aside;
+        if (!MoveDamagedAside(path_, &aside, error)) return StateWrite::NotWritten;
+        if (!aside.empty())
             std::fprintf(stderr, "toravel-plc: the damaged %s is kept as %s\n", path_.c_str(),
                          aside.c_str());
-        } else if (errno != ENOENT) {
-            if (error)
-                *error = "cannot move the damaged " + path_ + " aside: " + std::strerror(errno);
-            return false;
-        }
         moveAside_ = false;
     }
     return write_(path_, settings, error);
 }
 
+void StateWriter::ended(StateWrite result, const RetentiveSettings& settings, uint64_t gen,
+                        const std::string& error) {
+    if (result == StateWrite::Written) {
+        savedGen_ = std::max(savedGen_, gen);
+        onDisk_ = settings;
+        fileUnsure_ = false;
+        if (failures_ > 0)
+            std::fprintf(stderr, "toravel-plc: settings saved again in %s\n", path_.c_str());
+        failures_ = 0;
+        retryAt_ = {};
+        return;
+    }
+    if (result == StateWrite::Unsure) fileUnsure_ = true;
+    stalled_ = true;
+    ++failures_;
+    const std::chrono::milliseconds pause = SavePause(failures_);
+    retryAt_ = Clock::now() + pause;
+    std::fprintf(stderr,
+                 "toravel-plc: settings not saved: %s; changes of the settings are refused for "
+                 "%lld ms, then the disk is tried again\n",
+                 error.c_str(), static_cast<long long>(pause.count()));
+}
+
 void StateWriter::loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        const auto due = [&] {
-            return newestGen_ > savedGen_ &&
-                   (finishing_ || std::chrono::steady_clock::now() >= retryAt_);
-        };
-        if (failing_ && !finishing_) {
-            wake_.wait_until(lock, retryAt_, [&] { return finishing_; });
-        } else {
-            wake_.wait(lock, [&] { return finishing_ || newestGen_ > savedGen_; });
-        }
-        if (!due()) {
-            if (finishing_) return;
+        if (quit_) return;
+        if (finishing_) {
+            if (!fileBehind()) return;
+        } else if (stalled_ || !unwritten()) {
+            wake_.wait(lock);
+            continue;
+        } else if (Clock::now() < retryAt_) {
+            wake_.wait_until(lock, retryAt_);
             continue;
         }
         const RetentiveSettings settings = newest_;
         const uint64_t gen = newestGen_;
         lock.unlock();
         std::string error;
-        const bool ok = writeOnce(settings, &error);
+        const StateWrite result = writeOnce(settings, &error);
         lock.lock();
-        if (ok) {
-            savedGen_ = gen;
-            if (failing_)
-                std::fprintf(stderr, "toravel-plc: settings saved again in %s\n", path_.c_str());
-            failing_ = false;
-            pause_ = std::chrono::milliseconds(0);
-        } else {
-            failedGen_ = gen;
-            failing_ = true;
-            pause_ = pause_.count() == 0 ? kFirstPause : std::min(pause_ * 2, kLongestPause);
-            retryAt_ = std::chrono::steady_clock::now() + pause_;
-            std::fprintf(stderr, "toravel-plc: settings not saved: %s; trying again in %lld ms\n",
-                         error.c_str(), static_cast<long long>(pause_.count()));
-        }
+        ended(result, settings, gen, error);
         const uint64_t one = 1;
         (void)!::write(notifyFd_, &one, sizeof one);
-        if (finishing_) {
-            if (!ok || newestGen_ == savedGen_) return;  // the one last attempt is made
-        }
+        // At stop one last attempt is made; a write that succeeds may be followed by one
+        // of settings handed over while it ran.
+        if (finishing_ && result != StateWrite::Written) return;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "softplc/server/Options.h"
 #include "softplc/server/Server.h"
 #include "softplc/server/StateFile.h"
+#include "softplc/server/StateLock.h"
 
 int main(int argc, char** argv) {
     using namespace softplc::server;
@@ -24,12 +25,54 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // SIGINT and SIGTERM are blocked and read from a descriptor the loop polls with its
-    // sockets, so a stop is seen on the next pass however busy the server is.
+    softplc::SoftPlc plc(softplc::MakeDefaultProgram());
+    plc.advanceTo(std::chrono::steady_clock::now());
+    const std::string& statePath = cl.server.statePath;
+    StateLock lock(statePath);
+    bool damaged = false;
+    if (!statePath.empty()) {
+        // Only a regular file of a state file's size is read: a pipe would hang the start
+        // and a device or a huge file would be read until memory runs out.
+        if (const std::string unfit = UnfitStateFile(statePath); !unfit.empty()) {
+            std::fprintf(stderr, "toravel-plc: %s\n", unfit.c_str());
+            return 1;
+        }
+        std::error_code ec;
+        const auto dir = std::filesystem::path(statePath).parent_path();
+        if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+        // One server per state file: a second one would save its own settings over the
+        // first one's.
+        std::string error;
+        if (!lock.take(&error)) {
+            std::fprintf(stderr, "toravel-plc: %s\n", error.c_str());
+            return 1;
+        }
+        RemoveStaleTemporaryFiles(statePath);
+        bool missing = false;
+        if (auto settings = ReadStateFile(statePath, &missing, &error)) {
+            LoadRetentive(plc.memory(), *settings);
+        } else if (!missing) {
+            if (const std::string unfit = UnfitStateFile(statePath); !unfit.empty()) {
+                std::fprintf(stderr, "toravel-plc: %s\n", unfit.c_str());
+                return 1;
+            }
+            // A damaged file is left as it is for the operator to look at; the skid starts
+            // on its own settings, and at the first change of a setting the file is moved
+            // aside as .damaged-TIME before the new one is written.
+            std::fprintf(stderr, "toravel-plc: ignoring %s: %s\n", statePath.c_str(),
+                         error.c_str());
+            damaged = true;
+        }
+    }
+
+    // The stop signals are blocked and read from a descriptor the loop polls with its
+    // sockets, so a stop is seen on the next pass however busy the server is. They are
+    // blocked only now, so a start that hangs on its state file can still be stopped.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);  // a closed terminal or session stops it as cleanly
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     const int stopFd = ::signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC);
     if (stopFd < 0) {
@@ -38,28 +81,6 @@ int main(int argc, char** argv) {
     }
     signal(SIGPIPE, SIG_IGN);
 
-    softplc::SoftPlc plc(softplc::MakeDefaultProgram());
-    plc.advanceTo(std::chrono::steady_clock::now());
-    const std::string& statePath = cl.server.statePath;
-    bool damaged = false;
-    if (!statePath.empty()) {
-        std::error_code ec;
-        const auto dir = std::filesystem::path(statePath).parent_path();
-        if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-        bool missing = false;
-        std::string error;
-        if (auto settings = ReadStateFile(statePath, &missing, &error)) {
-            LoadRetentive(plc.memory(), *settings);
-        } else if (!missing) {
-            // A damaged file is left as it is for the operator to look at; the skid starts
-            // on its own settings, and at the first change of a setting the file is moved
-            // aside as .damaged before the new one is written.
-            std::fprintf(stderr, "toravel-plc: ignoring %s: %s\n", statePath.c_str(),
-                         error.c_str());
-            damaged = true;
-        }
-    }
-
     Server server(plc, cl.server);
     std::string error;
     const SerialSettings& serial = cl.server.serial;
@@ -67,7 +88,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "toravel-plc: %s\n", error.c_str());
         return 1;
     }
-    if (!server.keepState(damaged, &error)) {
+    if (!server.keepState(damaged, &lock, &error)) {
         std::fprintf(stderr, "toravel-plc: %s\n", error.c_str());
         return 1;
     }

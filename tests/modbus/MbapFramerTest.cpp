@@ -44,4 +44,31 @@ TEST(MbapFramerTest, HeadersThatCannotBeModbusBreakTheConnection) {
     }
 }
 
+// ready() says whether next() has something to give, at every point of a stream: whole
+// frames, a frame still arriving, and a header that cannot be Modbus at the end.
+TEST(MbapFramerTest, ReadySaysWhetherNextHasSomethingToGive) {
+    const Bytes stream{0, 1, 0, 0, 0, 6, 1, 3,    0, 0, 0, 1,  // a frame
+                       0, 2, 0, 0, 0, 3, 1, 0x11, 0,           // a frame with a short PDU
+                       0, 3, 0, 0, 0, 6, 1, 3,    0, 0, 0, 2,  // a frame
+                       0, 4, 0, 7, 0, 6};                      // protocol id 7: broken
+    MbapFramer framer;
+    Bytes frame;
+    int frames = 0;
+    for (size_t i = 0; i < stream.size(); ++i) {
+        framer.append(&stream[i], 1);
+        for (;;) {
+            MbapFramer copy = framer;
+            const bool ready = framer.ready();
+            const MbapFramer::Next next = copy.next(frame);
+            ASSERT_EQ(ready, next != MbapFramer::Next::NeedMore) << "after byte " << i;
+            if (next != MbapFramer::Next::Frame) break;
+            framer = copy;
+            ++frames;
+        }
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_TRUE(framer.ready());
+    EXPECT_EQ(framer.next(frame), MbapFramer::Next::Broken);
+}
+
 }  // namespace

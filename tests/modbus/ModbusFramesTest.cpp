@@ -103,4 +103,42 @@ TEST(ModbusFramesTest, RepliesThatDoNotAnswerTheRequestCloseTheChannel) {
             .closeLink());
 }
 
+// Function 17: the request is the function code alone; the reply's data are whatever its
+// byte count announces, over TCP and RTU alike.
+TEST(ModbusFramesTest, ReportServerIdAndItsReply) {
+    const Request who = ReportServerId();
+    EXPECT_EQ(who.pdu, Bytes{0x11});
+    EXPECT_EQ(TcpAdu(0x0102, 1, who), (Bytes{1, 2, 0, 0, 0, 2, 1, 0x11}));
+    EXPECT_EQ(RtuAdu(7, who), WithCrc({7, 0x11}));
+
+    const Bytes data{1, 0xFF, 't', 'o', 'r'};
+    const ReplyCheck tcp = Tcp(who, {1, 2, 0, 0, 0, 8, 1, 0x11, 5, 1, 0xFF, 't', 'o', 'r'});
+    EXPECT_EQ(tcp.verdict, Verdict::Answer);
+    EXPECT_EQ(tcp.data, data);
+    const Bytes rtu = WithCrc({7, 0x11, 5, 1, 0xFF, 't', 'o', 'r'});
+    const ReplyCheck overRtu = CheckReply(who, Transport::Rtu, 0, 7, rtu.data(), rtu.size());
+    EXPECT_EQ(overRtu.verdict, Verdict::Answer);
+    EXPECT_EQ(overRtu.data, data);
+    const ReplyCheck none = Tcp(who, {1, 2, 0, 0, 0, 3, 1, 0x11, 0});
+    EXPECT_EQ(none.verdict, Verdict::Answer);
+    EXPECT_TRUE(none.data.empty());
+    const ReplyCheck refused = Tcp(who, {1, 2, 0, 0, 0, 3, 1, 0x91, 1});
+    EXPECT_EQ(refused.verdict, Verdict::Exception);
+    EXPECT_EQ(refused.exception, 1);
+
+    const struct {
+        const char* what;
+        Bytes reply;
+    } bad[] = {
+        {"byte count larger than the data", {1, 2, 0, 0, 0, 6, 1, 0x11, 4, 1, 0xFF, 't'}},
+        {"byte count smaller than the data", {1, 2, 0, 0, 0, 6, 1, 0x11, 2, 1, 0xFF, 't'}},
+        {"no byte count", {1, 2, 0, 0, 0, 2, 1, 0x11}},
+        {"another function", {1, 2, 0, 0, 0, 5, 1, 0x03, 2, 1, 0xFF}},
+    };
+    for (const auto& c : bad) EXPECT_TRUE(Tcp(who, c.reply).closeLink()) << c.what;
+    Bytes damaged = rtu;
+    damaged[4] ^= 1;
+    EXPECT_TRUE(CheckReply(who, Transport::Rtu, 0, 7, damaged.data(), damaged.size()).closeLink());
+}
+
 }  // namespace

@@ -163,4 +163,39 @@ TEST(RtuFramerTest, EndlessNoiseStaysBoundedAndCostsNothingAfterwards) {
     EXPECT_EQ(feed.framer.buffered(), 0u);
 }
 
+TEST(RtuFramerTest, AReportServerIdRequestEndsByItsLength) {
+    const Bytes who = Rtu({1, 0x11});
+    Feed feed;
+    feed.chunk(Bytes(who.begin(), who.begin() + 2));
+    EXPECT_TRUE(feed.frames.empty());
+    feed.chunk(Bytes(who.begin() + 2, who.end()));
+    ASSERT_EQ(feed.frames.size(), 1u);
+    EXPECT_EQ(feed.frames[0], (Bytes{1, 0x11}));
+    EXPECT_EQ(feed.framer.silenceDeadlineUs(), -1);  // no silence was waited for
+}
+
+// A master reading replies off the line knows where each ends.
+TEST(RtuFramerTest, ReplyLengthsFromFunctionAndByteCount) {
+    const struct {
+        const char* what;
+        Bytes start;
+        size_t length;  // 0: more bytes needed; SIZE_MAX: not known
+    } cases[] = {
+        {"nothing yet", {}, 0},
+        {"unit only", {1}, 0},
+        {"report server id, no byte count yet", {1, 0x11}, 0},
+        {"report server id with 19 bytes of data", {1, 0x11, 19}, 24},
+        {"read holding registers, 44 bytes", {1, 0x03, 44}, 49},
+        {"read coils, 3 bytes", {1, 0x01, 3}, 8},
+        {"write multiple registers echo", {1, 0x10}, 8},
+        {"write single coil echo", {1, 0x05}, 8},
+        {"exception to report server id", {1, 0x91}, 5},
+        {"exception to a read", {1, 0x83}, 5},
+        {"mask write register", {1, 0x16}, 10},
+        {"an unknown function", {1, 0x2B}, SIZE_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modbus::RtuReplyLength(c.start.data(), c.start.size()), c.length) << c.what;
+}
+
 }  // namespace

@@ -16,6 +16,8 @@ class MbapFramer {
     // Takes the next complete frame into frame. Broken: the bytes cannot be a Modbus TCP
     // header (protocol id not 0, length outside 2..254); the connection must be dropped.
     Next next(std::vector<uint8_t>& frame);
+    // True when next() has something to give: a whole frame, or bytes that are Broken.
+    bool ready() const;
     size_t buffered() const { return buffer_.size() - start_; }
 
   private:

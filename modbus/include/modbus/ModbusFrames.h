@@ -26,6 +26,10 @@ Request WriteSingleCoil(uint16_t address, bool on);
 // values: one '0' or '1' per coil.
 Request WriteMultipleCoils(uint16_t address, const char* values, uint16_t quantity);
 Request WriteMultipleRegisters(uint16_t address, const uint16_t* words, uint16_t quantity);
+// Function 17: the PLC says who it is. The reply's data (ReplyCheck::data) are the bytes
+// after its byte count; toravel-plc sends its unit id, a run indicator (0xFF while its
+// program runs, 0x00 while stopped) and the text "toravel-plc VERSION".
+Request ReportServerId();
 
 // The request as it goes on the wire.
 std::vector<uint8_t> TcpAdu(uint16_t transactionId, uint8_t unitId, const Request& request);
@@ -39,7 +43,7 @@ struct ReplyCheck {
     enum class Verdict { Answer, Exception, Bad };
     Verdict verdict = Verdict::Bad;
     uint8_t exception = 0;      // the exception code when the PLC sent one
-    std::vector<uint8_t> data;  // read replies: the data bytes after the byte count
+    std::vector<uint8_t> data;  // read and server id replies: the bytes after the byte count
     bool closeLink() const { return verdict == Verdict::Bad; }
 };
 

@@ -40,6 +40,7 @@ enum Function : uint8_t {
     kWriteSingleRegister = 0x06,
     kWriteMultipleCoils = 0x0F,
     kWriteMultipleRegisters = 0x10,
+    kReportServerId = 0x11,  // who the PLC is and whether it runs
 };
 
 // Limits of one request, from the Modbus application protocol.

@@ -16,6 +16,12 @@ constexpr size_t kMaxRtuFrame = 256;
 // 19200 baud, where the character time gets too short for a timer to see it.
 int64_t RtuSilenceUs(int baud, int dataBits, bool parity, int stopBits);
 
+// Length of the reply frame (unit, PDU, CRC) that starts at data, as a master reading the
+// line needs it: from the function code, and from the byte count for replies that have
+// one (reads, report server id). 0 while too few bytes are there to tell; SIZE_MAX for a
+// function whose reply length is not known here.
+size_t RtuReplyLength(const uint8_t* data, size_t size);
+
 // Cuts a serial line's bytes into request frames. A request of a known function is
 // complete as soon as its length, from the function code and byte count, has arrived
 // and its CRC checks; other functions end at a silence. A frame whose CRC fails is

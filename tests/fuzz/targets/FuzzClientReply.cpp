@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             dataBytes = quantity * 2u;
             break;
         case 2:
-            request = WriteSingleCoil(address, data[3] & 1);
+            // Half of these ask who the PLC is instead.
+            request = (data[3] & 2) ? ReportServerId() : WriteSingleCoil(address, data[3] & 1);
             break;
         case 3: {
             const std::vector<char> flags(quantity, '1');
@@ -97,6 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckWordsRoundTrip(reply, lowWordFirst);
     switch (check.verdict) {
         case ReplyCheck::Verdict::Answer:
+            if (request.function == kReportServerId) {
+                // As many bytes as the reply's byte count said, and no more than a PDU holds.
+                if (check.data.size() > kMaxPdu - 2) std::abort();
+                break;
+            }
             if (check.data.size() != dataBytes) std::abort();
             if (request.function == kReadHoldingRegisters)
                 CheckWordsRoundTrip(check.data, lowWordFirst);

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
 
     // The same bytes once as a bare PDU...
-    const std::vector<uint8_t> pdu = slave.replyPdu(data, size);
+    const std::vector<uint8_t> pdu = slave.replyPdu(data, size, unit ? 5 : 1);
     if (pdu.size() < 2 || pdu.size() > 253) std::abort();
 
     // ...as a serial line's bytes, arriving in pieces with pauses between some of them...

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "modbus/Crc16.h"
+#include "modbus/ModbusFrames.h"
 #include "softplc/SoftPlc.h"
 #include "softplc/server/ModbusReply.h"
 
@@ -10,6 +11,9 @@ namespace {
 using softplc::server::ModbusSlave;
 using softplc::server::ServerMap;
 using Bytes = std::vector<uint8_t>;
+
+// The version the build gives toravel-plc.
+constexpr const char* kVersion = TORAVEL_PLC_VERSION;
 
 class ReplyTest : public ::testing::Test {
   protected:
@@ -21,7 +25,7 @@ class ReplyTest : public ::testing::Test {
         plc.memory().setFlag(600, true);
         plc.memory().setFlag(609, true);
     }
-    Bytes reply(const Bytes& pdu) { return slave.replyPdu(pdu.data(), pdu.size()); }
+    Bytes reply(const Bytes& pdu) { return slave.replyPdu(pdu.data(), pdu.size(), 1); }
 
     softplc::SoftPlc plc;
     ModbusSlave slave{plc, ServerMap{}};
@@ -38,9 +42,9 @@ TEST_F(ReplyTest, ReadsRegistersAsHighWordFirstPairs) {
 TEST_F(ReplyTest, LowWordFirstSwapsTheWordsOfEachRegister) {
     ModbusSlave low(plc, ServerMap{0, 0, 60000, true});
     const Bytes pdu{0x03, 0x01, 0x90, 0x00, 2};
-    EXPECT_EQ(low.replyPdu(pdu.data(), pdu.size()), (Bytes{0x03, 4, 0x56, 0x78, 0x12, 0x34}));
+    EXPECT_EQ(low.replyPdu(pdu.data(), pdu.size(), 1), (Bytes{0x03, 4, 0x56, 0x78, 0x12, 0x34}));
     const Bytes write{0x10, 0x01, 0x92, 0x00, 2, 4, 0x00, 0x01, 0x00, 0x02};
-    EXPECT_EQ(low.replyPdu(write.data(), write.size()), (Bytes{0x10, 0x01, 0x92, 0x00, 2}));
+    EXPECT_EQ(low.replyPdu(write.data(), write.size(), 1), (Bytes{0x10, 0x01, 0x92, 0x00, 2}));
     EXPECT_EQ(plc.memory().reg(201), 0x00020001);
 }
 
@@ -185,6 +189,48 @@ TEST_F(ReplyTest, UnitIdsOverTcpAndFunctionCodesOfExceptions) {
     // On a serial line a function code of 128 or more is ignored like noise.
     EXPECT_TRUE(softplc::server::RtuReply(slave, 1, {1, 0x83, 0, 20, 0, 2}).empty());
     EXPECT_FALSE(softplc::server::RtuReply(slave, 1, {1, 0x03, 0, 20, 0, 2}).empty());
+}
+
+// Function 17: the unit id answered as, the run indicator, and who answers.
+TEST_F(ReplyTest, ReportServerIdGivesTheUnitTheRunStateAndTheName) {
+    const auto whoAs = [&](uint8_t unit, bool running) {
+        Bytes out{0x11, 0, unit, static_cast<uint8_t>(running ? 0xFF : 0x00)};
+        const std::string name = std::string("toravel-plc ") + kVersion;
+        out.insert(out.end(), name.begin(), name.end());
+        out[1] = static_cast<uint8_t>(out.size() - 2);
+        return out;
+    };
+    EXPECT_EQ(slave.replyPdu(Bytes{0x11}.data(), 1, 7), whoAs(7, true));
+    plc.stop();
+    EXPECT_EQ(slave.replyPdu(Bytes{0x11}.data(), 1, 7), whoAs(7, false));
+    plc.run();
+    EXPECT_EQ(reply({0x11, 0x00}), (Bytes{0x91, 3}));  // the request has no data
+
+    // The unit it answers as: over TCP the request's unit without --unit, else the unit
+    // given, also to the ids 0 and 255 that address the server itself; on a line its unit.
+    const struct {
+        int serverUnit;
+        uint8_t requestUnit;
+        uint8_t answersAs;
+    } cases[] = {{0, 1, 1}, {0, 0, 0}, {0, 255, 255}, {5, 5, 5}, {5, 0, 5}, {5, 255, 5}};
+    for (const auto& c : cases) {
+        const Bytes adu{0, 9, 0, 0, 0, 2, c.requestUnit, 0x11};
+        const Bytes got = softplc::server::TcpReply(slave, c.serverUnit, adu.data(), adu.size());
+        ASSERT_GT(got.size(), 9u);
+        EXPECT_EQ(Bytes(got.begin() + 7, got.end()), whoAs(c.answersAs, true))
+            << "--unit " << c.serverUnit << ", request for " << int(c.requestUnit);
+        EXPECT_EQ(got[6], c.requestUnit);
+    }
+    const Bytes rtu = softplc::server::RtuReply(slave, 9, {9, 0x11});
+    Bytes expected{9};
+    const Bytes pdu = whoAs(9, true);
+    expected.insert(expected.end(), pdu.begin(), pdu.end());
+    EXPECT_EQ(rtu, modbus::WithCrc(expected));
+    // What the station's reply check makes of it.
+    const modbus::ReplyCheck check = modbus::CheckReply(
+        modbus::ReportServerId(), modbus::Transport::Rtu, 0, 9, rtu.data(), rtu.size());
+    EXPECT_EQ(check.verdict, modbus::ReplyCheck::Verdict::Answer);
+    EXPECT_EQ(check.data, Bytes(pdu.begin() + 2, pdu.end()));
 }
 
 // The answers: unit, PDU and CRC for our unit, nothing for another unit or a broadcast.

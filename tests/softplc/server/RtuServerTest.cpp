@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "modbus/Crc16.h"
+#include "modbus/ModbusFrames.h"
+#include "modbus/RtuFramer.h"
 #include "softplc/server/ServerProcess.h"
 
 namespace {
@@ -180,6 +182,33 @@ TEST_F(RtuServerTest, StopsCleanlyOnSigterm) {
     setR11(3);
     const int status = server_.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(RtuServerTest, ReportsWhoItIsAndWhetherItRuns) {
+    const auto ask = [&]() {
+        send(Rtu({1, 0x11}));
+        Bytes reply = receive(3);
+        const size_t length = modbus::RtuReplyLength(reply.data(), reply.size());
+        if (reply.size() == 3 && length > 3 && length <= modbus::kMaxRtuFrame) {
+            const Bytes rest = receive(length - 3);
+            reply.insert(reply.end(), rest.begin(), rest.end());
+        }
+        return modbus::CheckReply(modbus::ReportServerId(), modbus::Transport::Rtu, 0, 1,
+                                  reply.data(), reply.size());
+    };
+    const std::string name = std::string("toravel-plc ") + TORAVEL_PLC_VERSION;
+    modbus::ReplyCheck who = ask();
+    ASSERT_EQ(who.verdict, modbus::ReplyCheck::Verdict::Answer);
+    ASSERT_EQ(who.data.size(), 2 + name.size());
+    EXPECT_EQ(who.data[0], 1);
+    EXPECT_EQ(who.data[1], 0xFF);
+    EXPECT_EQ(std::string(who.data.begin() + 2, who.data.end()), name);
+    // Stopped, it says so.
+    send(Rtu({1, 0x10, 0xEA, 0x60, 0, 2, 4, 0, 2, 0, 0}));
+    EXPECT_EQ(receive(8), Rtu({1, 0x10, 0xEA, 0x60, 0, 2}));
+    who = ask();
+    ASSERT_EQ(who.verdict, modbus::ReplyCheck::Verdict::Answer);
+    EXPECT_EQ(who.data.at(1), 0x00);
 }
 
 TEST(RtuServerStartTest, ANonTerminalOrMissingDeviceIsRefused) {

@@ -13,70 +13,35 @@
 #include <thread>
 #include <tuple>
 
+#include "modbus/ModbusFrames.h"
 #include "softplc/server/Options.h"
 #include "softplc/server/ServerProcess.h"
+#include "tests/softplc/server/ServerFixture.h"
 #include "tests/softplc/server/Sockets.h"
+#include "tests/softplc/server/TestFiles.h"
 
 namespace {
 
 using namespace testnet;
+using namespace serverfixture;
 using softplc::server::ServerProcess;
+using testfiles::FileText;
+using testfiles::FirstLine;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kWaitMs = 5000;  // bound of every wait for the server
-
-// A read of R10 (holding registers 20 and 21).
-Bytes ReadR10(uint16_t tid) {
-    return Frame(tid, {0x03, 0x00, 20, 0x00, 2});
-}
-
-// Sends one request and waits for its reply frame.
-Got Ask(int fd, const Bytes& request, Bytes& reply) {
-    if (!SendAll(fd, request)) return Got::Closed;
-    return RecvFrame(fd, reply, kWaitMs);
-}
-
-struct TempDir {
-    TempDir() {
-        char name[] = "/tmp/toravel-plc-test-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string path;
-};
-
-class ServerTest : public ::testing::Test {
-  protected:
-    void start(std::vector<std::string> options = {}) {
-        options.push_back("--state");
-        options.push_back(dir.path + "/plc.state");
-        std::string error;
-        ASSERT_TRUE(server.start(options, &error)) << error;
-    }
-    int connect() {
-        const int fd = Connect(server.port());
-        fds.push_back(fd);
-        return fd;
-    }
-    void TearDown() override {
-        for (int fd : fds) ::close(fd);
-    }
-
-    TempDir dir;
-    ServerProcess server;
-    std::vector<int> fds;
-};
-
-TEST_F(ServerTest, AnswersAReadAndStopsCleanlyOnSigtermAndSigint) {
-    for (int signal : {SIGTERM, SIGINT}) {
+TEST_F(ServerTest, AnswersAReadAndStopsCleanlyOnSigtermSigintAndSighup) {
+    // SIGHUP: the terminal or the session it ran in went away.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         start();
         const int fd = connect();
         ASSERT_GE(fd, 0);
         Bytes reply;
         ASSERT_EQ(Ask(fd, ReadR10(7), reply), Got::Bytes);
         EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 9), (Bytes{0, 7, 0, 0, 0, 7, 1, 3, 4}));
+        ASSERT_EQ(Ask(fd, WriteR200(8, 1000 + signal), reply), Got::Bytes);
         const int status = server.stop(signal);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal;
+        EXPECT_EQ(FirstLine(dir.path + "/plc.state"), "R200=" + std::to_string(1000 + signal));
     }
 }
 
@@ -103,30 +68,6 @@ TEST_F(ServerTest, SettingsSurviveARestartThroughTheStateFile) {
     EXPECT_EQ(Bytes(reply.end() - 4, reply.end()), (Bytes{0xFF, 0xFF, 0xFF, 0xFB}));
 }
 
-// Writes R200 (holding registers 400 and 401).
-Bytes WriteR200(uint16_t tid, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    return Frame(tid, {0x10, 0x01, 0x90, 0, 2, 4, static_cast<uint8_t>(v >> 24),
-                       static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                       static_cast<uint8_t>(v)});
-}
-
-Bytes WriteR200Echo(uint16_t tid) {
-    return Frame(tid, {0x10, 0x01, 0x90, 0, 2});
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string FirstLine(const std::string& path) {
-    const std::string text = FileText(path);
-    return text.substr(0, text.find('\n'));
-}
-
 TEST_F(ServerTest, ADamagedStateFileIsLeftAloneUntilASettingChanges) {
     const std::string path = dir.path + "/plc.state";
     const std::string damaged = "R200=12\nR201=garbage\n";
@@ -142,14 +83,17 @@ TEST_F(ServerTest, ADamagedStateFileIsLeftAloneUntilASettingChanges) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(server.stop(SIGTERM), 0);
     EXPECT_EQ(FileText(path), damaged);
-    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+    EXPECT_EQ(testfiles::NamesStartingWith(dir.path, "plc.state.damaged"),
+              std::vector<std::string>{});
 
     // The first change of a setting moves it aside and writes the settings.
     start();
     const int again = connect();
     ASSERT_EQ(Ask(again, WriteR200(2, 345), reply), Got::Bytes);
     EXPECT_EQ(reply, WriteR200Echo(2));
-    EXPECT_EQ(FileText(path + ".damaged"), damaged);
+    const auto aside = testfiles::NamesStartingWith(dir.path, "plc.state.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(FileText(dir.path + "/" + aside[0]), damaged);
     EXPECT_EQ(FirstLine(path), "R200=345");
 }
 
@@ -185,31 +129,55 @@ TEST_F(ServerTest, AWriteRepeatingASettingOnItsWayToDiskIsAnsweredOnceItIsThere)
     }
 }
 
-TEST_F(ServerTest, AFailedSaveIsTriedAgainAndTheSettingKept) {
+// A folder in the state file's place makes every save fail; the file itself waits beside it.
+void BreakSaves(const std::string& path) {
+    std::filesystem::rename(path, path + ".away");
+    std::filesystem::create_directories(path + "/in-the-way");
+}
+void MendSaves(const std::string& path) {
+    std::filesystem::remove_all(path);
+    std::filesystem::rename(path + ".away", path);
+}
+
+TEST_F(ServerTest, ASettingThatCannotBeKeptIsRefusedAndLeftAsItWas) {
     const std::string path = dir.path + "/plc.state";
     start();
     const int fd = connect();
     Bytes reply;
     ASSERT_EQ(Ask(fd, WriteR200(1, 5), reply), Got::Bytes);
-    // A folder in the way of the temporary file makes every write fail.
-    ASSERT_TRUE(std::filesystem::create_directory(path + ".tmp"));
-    // The write is carried out, but the station hears that it could not be kept.
+    BreakSaves(path);
+    // The station hears that the write could not be kept, and it was not made: the PLC
+    // still holds the old value.
     ASSERT_EQ(Ask(fd, WriteR200(2, 7000), reply), Got::Bytes);
     EXPECT_EQ(reply, Frame(2, {0x90, 4}));
-    EXPECT_EQ(FirstLine(path), "R200=5");
-    std::filesystem::remove(path + ".tmp");
+    ASSERT_EQ(Ask(fd, Frame(3, {0x03, 0x01, 0x90, 0, 2}), reply), Got::Bytes);
+    EXPECT_EQ(reply, Frame(3, {0x03, 4, 0, 0, 0, 5}));
+    MendSaves(path);
+    // Once the pause after the failure is over, settings are taken and kept again.
+    uint16_t tid = 10;
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        ASSERT_EQ(Ask(fd, WriteR200(++tid, 7100), reply), Got::Bytes);
+        if (reply == WriteR200Echo(tid)) break;
+        ASSERT_EQ(reply, Frame(tid, {0x90, 4}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(reply, WriteR200Echo(tid));
+    EXPECT_EQ(FirstLine(path), "R200=7100");
     const int status = server.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(FirstLine(path), "R200=7000");
+    EXPECT_EQ(FirstLine(path), "R200=7100");
 
-    // A save that still fails at the stop makes the server say so in its exit status.
+    // A refused write leaves nothing unsaved: a stop while the disk still fails is clean,
+    // and the file keeps what was acknowledged.
     start();
     const int again = connect();
-    ASSERT_TRUE(std::filesystem::create_directory(path + ".tmp"));
+    BreakSaves(path);
     ASSERT_EQ(Ask(again, WriteR200(3, 8000), reply), Got::Bytes);
-    const int failed = server.stop(SIGTERM);
-    EXPECT_TRUE(WIFEXITED(failed) && WEXITSTATUS(failed) == 3) << failed;
-    EXPECT_EQ(FirstLine(path), "R200=7000");
+    EXPECT_EQ(reply, Frame(3, {0x90, 4}));
+    const int stopped = server.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << stopped;
+    MendSaves(path);
+    EXPECT_EQ(FirstLine(path), "R200=7100");
 }
 
 TEST_F(ServerTest, StopsOnASignalWhileClientsKeepItBusy) {
@@ -300,6 +268,31 @@ TEST_F(ServerTest, UnitIdsAndFunctionCodesOf128OrMore) {
     ASSERT_EQ(Ask(fd, ReadR10(1), reply), Got::Bytes);
     ASSERT_TRUE(SendAll(fd, Frame(2, {0x83, 0x00, 20, 0x00, 2})));
     EXPECT_EQ(RecvExactly(fd, 1, reply, kWaitMs), Got::Closed);
+}
+
+TEST_F(ServerTest, ReportsWhoItIsAndWhetherItRuns) {
+    start({"--unit", "5"});
+    const int fd = connect();
+    const std::string name = std::string("toravel-plc ") + TORAVEL_PLC_VERSION;
+    const auto who = [&](uint16_t tid, uint8_t unit) {
+        Bytes reply;
+        EXPECT_EQ(Ask(fd, Frame(tid, {0x11}, unit), reply), Got::Bytes);
+        return modbus::CheckReply(modbus::ReportServerId(), modbus::Transport::Tcp, tid, unit,
+                                  reply.data(), reply.size());
+    };
+    // Asked through the id 255 that addresses the server itself, it answers as unit 5.
+    modbus::ReplyCheck check = who(1, 255);
+    ASSERT_EQ(check.verdict, modbus::ReplyCheck::Verdict::Answer);
+    Bytes expected{5, 0xFF};
+    expected.insert(expected.end(), name.begin(), name.end());
+    EXPECT_EQ(check.data, expected);
+    Bytes reply;
+    ASSERT_EQ(Ask(fd, Frame(2, {0x10, 0xEA, 0x60, 0, 2, 4, 0, 2, 0, 0}, 5), reply), Got::Bytes);
+    check = who(3, 5);
+    ASSERT_EQ(check.verdict, modbus::ReplyCheck::Verdict::Answer);
+    EXPECT_EQ(check.data.at(1), 0x00);
+    ASSERT_EQ(Ask(fd, Frame(4, {0x10, 0xEA, 0x60, 0, 2, 4, 0, 1, 0, 0}, 5), reply), Got::Bytes);
+    EXPECT_EQ(who(5, 5).data.at(1), 0xFF);
 }
 
 TEST_F(ServerTest, MalformedRequestsGetAnExceptionAtOnce) {

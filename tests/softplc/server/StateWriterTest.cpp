@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -14,65 +15,17 @@
 #include "softplc/server/ReplyQueue.h"
 #include "softplc/server/StateFile.h"
 #include "softplc/server/StateWriter.h"
+#include "tests/softplc/server/FakeDisk.h"
+#include "tests/softplc/server/TestFiles.h"
 
 namespace {
 
 using namespace softplc;
 using namespace softplc::server;
+using fakedisk::FakeDisk;
+using fakedisk::WaitFor;
+using fakedisk::With;
 using Bytes = std::vector<uint8_t>;
-
-RetentiveSettings With(int32_t r200) {
-    RetentiveSettings s{};
-    s[0] = r200;
-    return s;
-}
-
-// A disk that can be told to fail and to hold a write until let go, and that records
-// what it was asked to write.
-struct FakeDisk {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<int32_t> written;  // R200 of every write attempted
-    bool fail = false;
-    bool hold = false;
-    bool holding = false;
-
-    StateWriter::WriteFunction function() {
-        return [this](const std::string&, const RetentiveSettings& s, std::string* error) {
-            std::unique_lock lock(mutex);
-            holding = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return !hold; });
-            holding = false;
-            written.push_back(s[0]);
-            if (fail && error) *error = "disk says no";
-            return !fail;
-        };
-    }
-    void set(bool failing, bool holdWrites) {
-        std::lock_guard lock(mutex);
-        fail = failing;
-        hold = holdWrites;
-        changed.notify_all();
-    }
-    void waitHolding() {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return holding; });
-    }
-};
-
-// Waits (bounded) until the writer's progress satisfies done.
-template <typename Done>
-StateWriter::Progress WaitFor(StateWriter& writer, Done done) {
-    StateWriter::Progress p = writer.progress();
-    for (int i = 0; i < 500 && !done(p); ++i) {
-        pollfd fd{writer.notifyFd(), POLLIN, 0};
-        ::poll(&fd, 1, 20);
-        writer.takeNotice();
-        p = writer.progress();
-    }
-    return p;
-}
 
 TEST(StateWriterTest, WritesOnlyChangesAndGroupsThoseMadeDuringAWrite) {
     FakeDisk disk;
@@ -107,42 +60,89 @@ TEST(StateWriterTest, WritesOnlyChangesAndGroupsThoseMadeDuringAWrite) {
     EXPECT_EQ(disk.written, (std::vector<int32_t>{2, 4, 5}));
 }
 
-TEST(StateWriterTest, AFailedWriteIsReportedRetriedAndTriedOnceMoreAtTheStop) {
+TEST(StateWriterTest, AFailedWriteStopsWritingUntilTakenThenGivesUpWhatIsNotOnDisk) {
     FakeDisk disk;
     disk.set(true, false);
     StateWriter writer("unused", With(1), false, disk.function());
     std::string error;
     ASSERT_TRUE(writer.start(&error)) << error;
     writer.submit(With(2));
-    auto p = WaitFor(writer, [](auto p) { return p.failed == 1; });
-    EXPECT_EQ(p.failed, 1u);
+    auto p = WaitFor(writer, [](auto p) { return p.stalled; });
+    EXPECT_TRUE(p.stalled);
     EXPECT_EQ(p.saved, 0u);
-    // Tried again after a pause, by itself, until the disk takes it.
-    p = WaitFor(writer, [&](auto) {
-        std::lock_guard lock(disk.mutex);
-        return disk.written.size() >= 2;
-    });
+    // Failed, but not given up: a register write repeating the settings still waits.
+    EXPECT_EQ(p.failed, 0u);
+    EXPECT_EQ(writer.unsettled(), 1u);
+    // Until the loop has taken the failure nothing is written, not even newer settings:
+    // they hold the change that failed as well.
+    EXPECT_TRUE(writer.refusing(StateWriter::Clock::now() + std::chrono::hours(1)));
+    writer.submit(With(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(disk.attempts(), std::vector<int32_t>{2});
+    // Taking it gives up every generation not on disk and hands back the file's settings.
+    RetentiveSettings onDisk{};
+    ASSERT_TRUE(writer.takeFailure(&onDisk));
+    EXPECT_EQ(onDisk, With(1));
+    EXPECT_EQ(writer.progress().failed, 2u);
+    EXPECT_EQ(writer.unsettled(), 0u);
+    EXPECT_FALSE(writer.takeFailure(&onDisk));
+    // The pause after the failure ends, and the next change is tried.
+    EXPECT_FALSE(writer.refusing(StateWriter::Clock::now() + SavePause(1)));
     disk.set(false, false);
-    p = WaitFor(writer, [](auto p) { return p.saved == 1; });
-    EXPECT_EQ(p.saved, 1u);
+    EXPECT_EQ(writer.submit(With(4)), 3u);
+    p = WaitFor(writer, [](auto p) { return p.saved == 3; });
+    EXPECT_EQ(p.saved, 3u);
+    EXPECT_FALSE(writer.refusing(StateWriter::Clock::now()));
 
     // Still failing at the stop: the stop makes one more attempt and says it failed.
     disk.set(true, false);
-    writer.submit(With(3));
-    WaitFor(writer, [](auto p) { return p.failed == 2; });
-    size_t attempts = 0;
-    {
-        std::lock_guard lock(disk.mutex);
-        attempts = disk.written.size();
-    }
+    writer.submit(With(5));
+    WaitFor(writer, [](auto p) { return p.stalled; });
+    const size_t attempts = disk.attempts().size();
     EXPECT_FALSE(writer.finish());
-    EXPECT_EQ(disk.written.size(), attempts + 1);
+    EXPECT_EQ(disk.attempts().size(), attempts + 1);
+    EXPECT_EQ(disk.attempts().back(), 5);
+}
+
+TEST(StateWriterTest, AfterAWriteThatMayHaveReplacedTheFileTheFileIsWrittenBack) {
+    FakeDisk disk;
+    disk.set(true, false, true);
+    StateWriter writer("unused", With(1), false, disk.function());
+    std::string error;
+    ASSERT_TRUE(writer.start(&error)) << error;
+    writer.submit(With(2));
+    WaitFor(writer, [](auto p) { return p.stalled; });
+    RetentiveSettings onDisk{};
+    ASSERT_TRUE(writer.takeFailure(&onDisk));
+    EXPECT_EQ(onDisk, With(1));
+    // The file may hold the refused 2: once the pause is over, 1 is written again, and a
+    // register write repeating the settings waits for it.
+    EXPECT_NE(writer.unsettled(), 0u);
+    disk.set(false, false);
+    const auto p = WaitFor(writer, [](auto p) { return p.saved > p.failed; });
+    EXPECT_FALSE(p.stalled);
+    EXPECT_GT(p.saved, p.failed);
+    EXPECT_EQ(disk.attempts(), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(writer.unsettled(), 0u);
+    EXPECT_TRUE(writer.finish());
+}
+
+TEST(StateWriterTest, ThePauseAfterFailuresDoublesFromATenthOfASecondUpToFiveSeconds) {
+    using std::chrono::milliseconds;
+    const struct {
+        int failures;
+        milliseconds pause;
+    } cases[] = {
+        {0, milliseconds(0)},    {1, milliseconds(100)},     {2, milliseconds(200)},
+        {3, milliseconds(400)},  {6, milliseconds(3200)},    {7, milliseconds(5000)},
+        {8, milliseconds(5000)}, {1000, milliseconds(5000)}, {INT32_MAX, milliseconds(5000)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SavePause(c.failures), c.pause) << c.failures;
 }
 
 TEST(StateWriterTest, ADamagedFileIsMovedAsideByTheFirstWriteOnly) {
-    char name[] = "/tmp/toravel-writer-XXXXXX";
-    const std::string dir = ::mkdtemp(name);
-    const std::string path = dir + "/plc.state";
+    testfiles::TempDir dir;
+    const std::string path = dir.path + "/plc.state";
     std::ofstream(path) << "R200=garbage\n";
     {
         StateWriter writer(path, DefaultSettings(), true);
@@ -150,7 +150,8 @@ TEST(StateWriterTest, ADamagedFileIsMovedAsideByTheFirstWriteOnly) {
         ASSERT_TRUE(writer.start(&error)) << error;
         EXPECT_TRUE(writer.finish());  // nothing changed: nothing moved, nothing written
     }
-    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+    EXPECT_EQ(testfiles::NamesStartingWith(dir.path, "plc.state.damaged"),
+              std::vector<std::string>{});
     StateWriter writer(path, DefaultSettings(), true);
     std::string error;
     ASSERT_TRUE(writer.start(&error)) << error;
@@ -158,12 +159,11 @@ TEST(StateWriterTest, ADamagedFileIsMovedAsideByTheFirstWriteOnly) {
     EXPECT_EQ(WaitFor(writer, [](auto p) { return p.saved == 1; }).saved, 1u);
     writer.submit(With(78));
     EXPECT_TRUE(writer.finish());
-    std::stringstream aside;
-    aside << std::ifstream(path + ".damaged").rdbuf();
-    EXPECT_EQ(aside.str(), "R200=garbage\n");
+    const auto aside = testfiles::NamesStartingWith(dir.path, "plc.state.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(testfiles::FileText(dir.path + "/" + aside[0]), "R200=garbage\n");
     bool missing = false;
     EXPECT_EQ(ReadStateFile(path, &missing, &error), With(78)) << error;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ReplyQueueTest, HeldRepliesKeepTheirPlaceAndGoOutWhenSavedOrAsFailures) {
