@@ -96,7 +96,8 @@ TEST_F(KeptSettingsTest, OnlyRequestsThatTouchTheSettingsWaitForTheDisk) {
 }
 
 TEST_F(KeptSettingsTest, AChangeThatCannotBeKeptIsUndoneAndRefusedAtOnceDuringThePause) {
-    EXPECT_EQ(request(WriteR200(5)).waitFor, 1u);
+    // 0 when the writer saved it before the request was told what to wait for.
+    EXPECT_LE(request(WriteR200(5)).waitFor, 1u);
     ASSERT_EQ(WaitFor(*writerPtr, [](auto p) { return p.saved == 1; }).saved, 1u);
     disk.set(true, false);
     // Any moment before the failure lies within the pause that follows it.
