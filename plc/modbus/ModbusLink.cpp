@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modbus/Bytes.h"
@@ -169,6 +171,17 @@ class ModbusLink : public PlcLink {
         return LINK_OK;
     }
 
+    // Asks the PLC who it is (function 17). toravel-plc names itself and keeps its run state
+    // in the command word; any other answer, an exception or no answer at all leaves the run
+    // state unread, and the channel as it was.
+    void identify() {
+        std::vector<uint8_t> data;
+        if (transact(ReportServerId(), data, KeepOnTimeout::Yes) != LINK_OK) return;
+        static constexpr std::string_view kName = "toravel-plc";
+        if (std::search(data.begin(), data.end(), kName.begin(), kName.end()) != data.end())
+            reportsRunState_ = true;
+    }
+
   private:
     // True when count elements from base + address stay inside the 16-bit Modbus space.
     static bool fits(uint32_t base, int address, int count) {
@@ -243,15 +256,19 @@ class ModbusLink : public PlcLink {
         return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
     }
 
-    // Whether a request that meets no answer closes the channel. Only requests the station
-    // can do without (the run state, the identification) keep it: their late answer is
-    // recognised by its transaction id over TCP and thrown away when it comes.
+    // Whether a request whose answer fails closes the channel. Only requests the station can
+    // do without (the run state, the identification) keep it: a late answer to them is
+    // recognised by its transaction id over TCP and thrown away when it comes, and on a
+    // serial line the next request flushes what is left.
     enum class KeepOnTimeout { No, Yes };
 
     LinkResult transact(const Request& request, std::vector<uint8_t>& data,
                         KeepOnTimeout keep = KeepOnTimeout::No) {
         if (!ctx_) return LINK_ERR_NOT_OPEN;
         ++transactionId_;
+        auto failed = [&](LinkResult result) {
+            return keep == KeepOnTimeout::Yes ? result : fail(result);
+        };
         if (transport_ == Transport::Tcp) {
             // Anything left on the socket belongs to no request of ours, unless a late
             // answer is owed; that one is read and dropped below.
@@ -280,14 +297,14 @@ class ModbusLink : public PlcLink {
             if (errno == ETIMEDOUT) return fail(LINK_ERR_TIMEOUT);
             if (errno == EMBBADCRC || errno == EMBBADDATA || errno == EMBBADSLAVE ||
                 errno == EMBBADEXC || errno == EMBUNKEXC)
-                return fail(LINK_ERR_BAD_REPLY);
+                return failed(LINK_ERR_BAD_REPLY);
             return fail(LINK_ERR_LINK_LOST);
         }
         if (transport_ == Transport::Tcp && tcpBytesPending() && lateAnswers_.empty())
             return fail(LINK_ERR_BAD_REPLY);
         ReplyCheck check = CheckReply(request, transport_, transactionId_, unit_, reply,
                                       static_cast<size_t>(size));
-        if (check.closeLink()) return fail(LINK_ERR_BAD_REPLY);
+        if (check.closeLink()) return failed(LINK_ERR_BAD_REPLY);
         data = std::move(check.data);
         return check.verdict == ReplyCheck::Verdict::Exception
                    ? ResultFromException(check.exception)
@@ -310,10 +327,10 @@ class ModbusLink : public PlcLink {
 
 }  // namespace
 
-LinkResult OpenModbusLink(const LinkSetup& setup, std::unique_ptr<PlcLink>& link) {
-    if (!CheckSetup(setup).empty()) return LINK_ERR_BAD_ARGUMENT;
-    const bool tcp = setup.Driver == LINK_DRIVER_MODBUS_TCP;
-    if (!tcp && setup.Driver != LINK_DRIVER_MODBUS_RTU) return LINK_ERR_NO_DRIVER;
+namespace {
+
+// A libmodbus context for the setup, connected; nullptr with the result when that failed.
+ModbusPtr Connect(const LinkSetup& setup, bool tcp, LinkResult& result) {
     ModbusPtr ctx;
     if (tcp) {
         const std::string port = std::to_string(EffectiveTcpPort(setup));
@@ -323,7 +340,8 @@ LinkResult OpenModbusLink(const LinkSetup& setup, std::unique_ptr<PlcLink>& link
                                  static_cast<int>(EffectiveBaudrate(setup)), EffectiveParity(setup),
                                  EffectiveDataBits(setup), EffectiveStopBits(setup)));
     }
-    if (!ctx) return LINK_ERR_BAD_ARGUMENT;
+    result = LINK_ERR_BAD_ARGUMENT;
+    if (!ctx) return nullptr;
     // The response timeout also bounds the connect. With the byte timeout switched off the
     // response timeout covers the whole reply, so a PLC dribbling bytes cannot stretch it.
     const uint32_t timeout = EffectiveTimeoutMs(setup);
@@ -331,9 +349,34 @@ LinkResult OpenModbusLink(const LinkSetup& setup, std::unique_ptr<PlcLink>& link
     modbus_set_byte_timeout(ctx.get(), 0, 0);
     modbus_set_error_recovery(ctx.get(), MODBUS_ERROR_RECOVERY_NONE);
     modbus_set_slave(ctx.get(), static_cast<int>(EffectiveUnitId(setup)));
-    if (modbus_connect(ctx.get()) < 0) return LINK_ERR_CONNECT;
-    link =
-        std::make_unique<ModbusLink>(std::move(ctx), tcp ? Transport::Tcp : Transport::Rtu, setup);
+    result = LINK_ERR_CONNECT;
+    if (modbus_connect(ctx.get()) < 0) return nullptr;
+    result = LINK_OK;
+    return ctx;
+}
+
+}  // namespace
+
+LinkResult OpenModbusLink(const LinkSetup& setup, std::unique_ptr<PlcLink>& link) {
+    if (!CheckSetup(setup).empty()) return LINK_ERR_BAD_ARGUMENT;
+    const bool tcp = setup.Driver == LINK_DRIVER_MODBUS_TCP;
+    if (!tcp && setup.Driver != LINK_DRIVER_MODBUS_RTU) return LINK_ERR_NO_DRIVER;
+    const Transport transport = tcp ? Transport::Tcp : Transport::Rtu;
+    LinkResult result = LINK_OK;
+    ModbusPtr ctx = Connect(setup, tcp, result);
+    if (!ctx) return result;
+    auto opened = std::make_unique<ModbusLink>(std::move(ctx), transport, setup);
+    if (setup.RunState == LINK_RUNSTATE_REPORTED) {
+        opened->identify();
+        if (!opened->isOpen()) {
+            // A PLC that drops the connection when asked who it is: connected again, and
+            // asked nothing more than the station needs.
+            ctx = Connect(setup, tcp, result);
+            if (!ctx) return result;
+            opened = std::make_unique<ModbusLink>(std::move(ctx), transport, setup);
+        }
+    }
+    link = std::move(opened);
     return LINK_OK;
 }
 

@@ -52,6 +52,7 @@ class RtuResponder {
     static size_t FrameLength(const Bytes& b) {
         if (b.size() < 2) return 0;
         if (b[1] == 0x0F || b[1] == 0x10) return b.size() < 7 ? 0 : 9u + b[6];
+        if (b[1] == 0x11) return 4;  // who are you: unit, function, CRC
         return 8;
     }
 

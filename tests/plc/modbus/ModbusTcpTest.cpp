@@ -111,6 +111,27 @@ TEST_F(TcpTest, CommandsAndClockGoThroughTheCommandBlock) {
     EXPECT_TRUE(IsOpen(handle));
 }
 
+// toravel-plc says who it is when the station connects, and its run state is then read;
+// a setup that says never keeps it unread.
+TEST_F(TcpTest, ToravelPlcTellsItsRunState) {
+    connect();
+    int32_t running = -1;
+    EXPECT_EQ(LinkRunState(handle, &running), LINK_OK);
+    EXPECT_EQ(running, 1);
+    ASSERT_EQ(LinkStop(handle, 0), LINK_OK);
+    EXPECT_EQ(LinkRunState(handle, &running), LINK_OK);
+    EXPECT_EQ(running, 0);
+    ASSERT_EQ(LinkRun(handle, 0), LINK_OK);
+    LinkDisconnect(handle, 0, nullptr);
+    handle = 0;
+
+    setup.RunState = LINK_RUNSTATE_NEVER;
+    connect();
+    running = -1;
+    EXPECT_EQ(LinkRunState(handle, &running), LINK_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(running, -1);
+}
+
 TEST_F(TcpTest, TheStationGoesOfflineWhenTheServerDies) {
     auto session = testenv::ManualSession();
     session->setSetup(setup);

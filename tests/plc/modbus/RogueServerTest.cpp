@@ -156,39 +156,45 @@ TEST_F(RogueTest, APlcWithoutTheCommandBlockDoesNotSupportCommands) {
     }
 }
 
-// The run state is read only where the setup says the PLC keeps the command word, and a
-// read of it that meets no answer (a PLC without that register that stays silent) leaves
-// the channel open: its late answer is recognised and dropped.
+// Another PLC's run state is read only where the setup says it keeps the command word; a
+// PLC that does not say it is toravel-plc (an exception to function 17, or no answer at
+// all) is not asked. A read that meets no answer leaves the channel open: its late answer
+// is recognised and dropped.
 TEST_F(RogueTest, TheRunStateIsReadOnlyWhereKeptAndItsTimeoutKeepsTheChannel) {
     const auto commandWord = [](const Bytes& request) {
         return request[7] == 3 && ((request[8] << 8) | request[9]) == 60000;
     };
-    RogueServer rogue([&](const Bytes& request, const Bytes& sound) {
-        return Answer{sound, commandWord(request) ? int(kTimeoutMs) + 200 : 0};
-    });
-    for (uint32_t source : {uint32_t{LINK_RUNSTATE_REPORTED}, uint32_t{LINK_RUNSTATE_NEVER},
-                            uint32_t{LINK_RUNSTATE_COMMAND}}) {
-        SCOPED_TRACE(source);
-        LinkSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
-        setup.RunState = source;
-        LinkHandle handle = 0;
-        ASSERT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_OK);
-        int32_t running = -1;
-        const LinkResult result = LinkRunState(handle, &running);
-        if (source != LINK_RUNSTATE_COMMAND) {
-            EXPECT_EQ(result, LINK_ERR_NOT_SUPPORTED);  // nothing asked of the PLC
-        } else {
-            EXPECT_EQ(result, LINK_ERR_TIMEOUT);
+    for (const bool silentToWhoAreYou : {false, true}) {
+        SCOPED_TRACE(silentToWhoAreYou ? "silent to function 17" : "exception to function 17");
+        RogueServer rogue([&](const Bytes& request, const Bytes& sound) {
+            if (request[7] == 0x11)
+                return silentToWhoAreYou ? Answer{} : Exception(1)(request, sound);
+            return Answer{sound, commandWord(request) ? int(kTimeoutMs) + 200 : 0};
+        });
+        for (uint32_t source : {uint32_t{LINK_RUNSTATE_REPORTED}, uint32_t{LINK_RUNSTATE_NEVER},
+                                uint32_t{LINK_RUNSTATE_COMMAND}}) {
+            SCOPED_TRACE(source);
+            LinkSetup setup = TcpSetup(rogue.port(), kTimeoutMs);
+            setup.RunState = source;
+            LinkHandle handle = 0;
+            ASSERT_EQ(LinkConnect(&handle, &setup, 0, nullptr), LINK_OK);
+            int32_t running = -1;
+            const LinkResult result = LinkRunState(handle, &running);
+            if (source != LINK_RUNSTATE_COMMAND) {
+                EXPECT_EQ(result, LINK_ERR_NOT_SUPPORTED);  // nothing asked of the PLC
+            } else {
+                EXPECT_EQ(result, LINK_ERR_TIMEOUT);
+            }
+            EXPECT_EQ(running, -1);
+            EXPECT_TRUE(IsOpen(handle));
+            // A late answer arrives while the next read waits for its own.
+            int32_t regs[22] = {};
+            EXPECT_EQ(LinkReadRegisters(handle, 'R', 10, 1, regs), LINK_OK);
+            EXPECT_EQ(regs[0], 6);
+            EXPECT_EQ(LinkReadRegisters(handle, 'R', 10, 1, regs), LINK_OK);
+            EXPECT_TRUE(IsOpen(handle));
+            LinkDisconnect(handle, 0, nullptr);
         }
-        EXPECT_EQ(running, -1);
-        EXPECT_TRUE(IsOpen(handle));
-        // The late answer arrives while the next read waits for its own.
-        int32_t regs[22] = {};
-        EXPECT_EQ(LinkReadRegisters(handle, 'R', 10, 1, regs), LINK_OK);
-        EXPECT_EQ(regs[0], 6);
-        EXPECT_EQ(LinkReadRegisters(handle, 'R', 10, 1, regs), LINK_OK);
-        EXPECT_TRUE(IsOpen(handle));
-        LinkDisconnect(handle, 0, nullptr);
     }
 }
 
