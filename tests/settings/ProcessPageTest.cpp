@@ -320,6 +320,7 @@ TEST_F(ProcessPageTest, SelectingProcessWhileHiddenReadsNothing) {
     settle();
     EXPECT_TRUE(plc.callsOf("RdRTC").empty());
     form->show();
+    settle();
     EXPECT_EQ(plc.callsOf("RdRTC").size(), 1u);
 }
 
