@@ -1,6 +1,7 @@
 // What the station's record holds: events of the journal and samples of the process values.
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -68,3 +69,5 @@ struct Batch {
 };
 
 }  // namespace records
+
+Q_DECLARE_METATYPE(records::Event)

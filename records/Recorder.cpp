@@ -107,6 +107,7 @@ QString Recorder::databasePath() const {
 
 void Recorder::addEvent(EventKind kind, const QString& text, const QString& details) {
     pending_.events.push_back(Event{now(), kind, text, details});
+    emit eventRecorded(pending_.events.back());
 }
 
 // ---- The poll tick ---------------------------------------------------------------------

@@ -95,6 +95,9 @@ class Recorder : public QObject {
     // Rows have been committed (the trends move on); events among them (the journal).
     void written();
     void eventsWritten();
+    // A journal event as the recorder makes it, before it is written: for those who pass
+    // the journal on (the plant network).
+    void eventRecorded(const records::Event& event);
 
   private:
     int64_t now() const;
