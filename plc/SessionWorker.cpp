@@ -288,6 +288,7 @@ void SessionWorker::Core::tick(bool forced) {
         t.simulationModeRead = read(skid::blocks::SimulationMode);
         // A mode that cannot be read is taken as off: the bars follow the level switches.
         simulationMode = t.simulationModeRead->ok() && t.simulationModeRead->flags[0] == '1';
+        if (open()) t.settingsRead = read(skid::blocks::Settings);
     }
     t.simulationMode = simulationMode;
     auto readAll = [&](const std::vector<skid::Block>& blocks, std::vector<BlockRead>& into) {
