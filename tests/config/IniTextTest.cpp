@@ -91,6 +91,12 @@ TEST(IniText, SectionsAndNamesAreFoundAsAnOperatorWouldTypeThem) {
     for (const char* section : {"Dir", "events", "Empty"}) EXPECT_TRUE(text.hasSection(section));
     for (const char* section : {"Missing", "Loose", ""}) EXPECT_FALSE(text.hasSection(section));
     EXPECT_EQ(text.bytes(), file);
+
+    // A byte order mark before the first section, as some editors save it.
+    IniText marked("\xef\xbb\xbf[View]\r\nSize=150\r\n");
+    EXPECT_EQ(marked.value("View", "Size"), "150");
+    EXPECT_EQ(marked.setValue("View", "Size", "200"), Write::Changed);
+    EXPECT_EQ(marked.bytes(), "\xef\xbb\xbf[View]\r\nSize=200\r\n");
 }
 
 // A hand-kept file: every kind of line the station does not write itself.
