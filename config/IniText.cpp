@@ -16,6 +16,47 @@ QString TextOf(const QByteArray& bytes) {
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
+// Earlier versions of the station wrote a value with blanks at its ends or a comma, semicolon
+// or "=" in it quoted, with \" and \\ inside ("Reserve " as "\"Reserve \"", "Power fail, UPS
+// backup active" likewise); every installation's file holds such lines. A value in exactly
+// that form reads as the text it stood for; any other value reads as it stands.
+std::optional<QString> Unquoted(const QString& raw) {
+    if (raw.size() < 2 || !raw.startsWith('"') || !raw.endsWith('"')) return std::nullopt;
+    QString text;
+    for (qsizetype i = 1; i < raw.size() - 1; ++i) {
+        const QChar c = raw[i];
+        if (c == '"') return std::nullopt;
+        if (c == '\\') {
+            if (i + 1 >= raw.size() - 1) return std::nullopt;
+            const QChar escaped = raw[++i];
+            if (escaped != '\\' && escaped != '"') return std::nullopt;
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// The text a value's bytes stand for.
+QString ValueOf(const QByteArray& bytes) {
+    const QString raw = TextOf(bytes);
+    if (const std::optional<QString> text = Unquoted(raw)) return *text;
+    return raw;
+}
+
+// The bytes that read back as text: the text itself, or, when the text would read as
+// something else (it is itself in the quoted form), the quoted form of it.
+QByteArray Encoded(const QString& text) {
+    if (ValueOf(text.toUtf8()) == text) return text.toUtf8();
+    QString quoted = "\"";
+    for (const QChar c : text) {
+        if (c == '\\' || c == '"') quoted += '\\';
+        quoted += c;
+    }
+    return (quoted + '"').toUtf8();
+}
+
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -44,7 +85,7 @@ LineKind Classify(const QByteArray& line) {
 bool ReadsAs(const QByteArray& line, const QString& name, const QString& text) {
     const LineKind kind = Classify(line);
     return kind.kind == LineKind::Value && kind.name == name &&
-           TextOf(line.mid(kind.valueFrom)) == text;
+           ValueOf(line.mid(kind.valueFrom)) == text;
 }
 
 }  // namespace
@@ -104,7 +145,7 @@ std::optional<QString> IniText::value(const QString& section, const QString& nam
     const qsizetype at = find(section, name);
     if (at < 0) return std::nullopt;
     const QByteArray& line = lines_[at].text;
-    return TextOf(line.mid(Classify(line).valueFrom));
+    return ValueOf(line.mid(Classify(line).valueFrom));
 }
 
 // After the last value of the section's first appearance, or right after its header when it
@@ -144,13 +185,13 @@ IniText::Write IniText::setValue(const QString& section, const QString& name, co
     if (const qsizetype at = find(section, name); at >= 0) {
         Line& line = lines_[at];
         const qsizetype from = Classify(line.text).valueFrom;
-        if (TextOf(line.text.mid(from)) == text) return Write::Unchanged;
-        const QByteArray changed = line.text.left(from) + text.toUtf8();
+        if (ValueOf(line.text.mid(from)) == text) return Write::Unchanged;
+        const QByteArray changed = line.text.left(from) + Encoded(text);
         if (!ReadsAs(changed, Classify(line.text).name, text)) return Write::Refused;
         line.text = changed;
         return Write::Changed;
     }
-    const QByteArray entry = name.toUtf8() + '=' + text.toUtf8();
+    const QByteArray entry = name.toUtf8() + '=' + Encoded(text);
     if (!ReadsAs(entry, name, text)) return Write::Refused;
     const QByteArray ending = newLineEnding();
     if (const qsizetype point = insertionPoint(section); point >= 0) {

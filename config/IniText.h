@@ -9,6 +9,11 @@
 //   name is the text before the first "=", without the blanks around it; the value is the rest
 //   of the line after that "=", exactly as the file holds it: no escapes, no quoting, and
 //   backslashes, quotes, commas, semicolons, further "=" and blanks at either end are part of it.
+//   The one exception is the form earlier versions of the station wrote a value in when it had
+//   blanks at its ends or a comma, semicolon or "=" in it: the whole value in double quotes,
+//   with every quote and backslash inside escaped by a backslash ("Reserve " stored as
+//   "\"Reserve \""). A value in exactly that form reads as the text it stands for; a text that
+//   would itself read as that form is written in it.
 // - Section and value names are matched without regard to case. A section that appears twice
 //   is one section; of two values with the same name the first counts. Values above the first
 //   section belong to none.

@@ -48,7 +48,10 @@ TEST(RegistryIni, ATypedValueIsReportedAndTypedTextIsTakenAsItStands) {
         EXPECT_FALSE(key.readString("Skid", "Sim", "0", out, &error));
         EXPECT_EQ(error.message(), "Invalid data type for 'Sim'");
         const std::pair<const char*, const char*> typed[] = {
-            {"List", "a, b"}, {"Path", "C:\\Skid\\"}, {"Note", "on; off "}, {"Quoted", "\"x\""}};
+            {"List", "a, b"},
+            {"Path", "C:\\Skid\\"},
+            {"Note", "on; off "},
+            {"Quoted", "x"}};  // the whole value quoted: as earlier versions wrote it
         for (const auto& [name, text] : typed) {
             EXPECT_TRUE(key.readString("Skid", name, "", out)) << name;
             EXPECT_EQ(out, text) << name;
