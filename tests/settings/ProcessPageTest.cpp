@@ -224,9 +224,13 @@ TEST_F(ProcessPageTest, OnlyValuesReadFromThisPlcInThisConnectionAreWritten) {
     form->BtnLezenClick();
     settle();
     EXPECT_TRUE(form->BtnWrite->isEnabled());
-    // A new connection is another PLC as far as the page knows.
+    // A new connection is another PLC as far as the page knows: Write says so at once, while
+    // the window stays active, not only at its next activation.
+    const QString shown = form->statusText();
     disconnectPlc();
     connectPlc();
+    EXPECT_FALSE(form->BtnWrite->isEnabled());
+    EXPECT_EQ(form->statusText(), shown);
     activate();
     EXPECT_FALSE(form->BtnWrite->isEnabled());
     form->BtnWriteClick();
