@@ -228,17 +228,21 @@ void SessionWorker::Core::reconnect() {
     ++attempt;
     publish(status(StatusCause::Reconnecting));
     LinkResult result = LinkConnect(&handle, &setup, 0, nullptr);
-    int32_t skid = 0;
+    std::optional<int32_t> skid;
     if (result == LINK_OK) {
         // The first read is the sign of life: a PLC that accepts the connection but does
-        // not answer is not taken as back.
-        result = LinkReadRegisters(handle, skid::blocks::SkidNumber.media,
-                                   skid::blocks::SkidNumber.first, 1, &skid);
-        if (result != LINK_OK) {
+        // not answer is not taken as back. One that answers with an exception is there.
+        int32_t value = 0;
+        const LinkResult read = LinkReadRegisters(handle, skid::blocks::SkidNumber.media,
+                                                  skid::blocks::SkidNumber.first, 1, &value);
+        LinkSetup probe{};
+        if (LinkOpenState(handle, &probe) != LINK_OK || probe.IsOpen == 0) {
             const LinkResult reason = LinkCloseReason(handle);
-            if (reason != LINK_OK) result = reason;
+            result = reason != LINK_OK ? reason : (read != LINK_OK ? read : LINK_ERR_LINK_LOST);
             LinkDisconnect(handle, 0, nullptr);
             handle = 0;
+        } else if (read == LINK_OK) {
+            skid = value;
         }
     } else {
         handle = 0;

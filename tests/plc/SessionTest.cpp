@@ -248,7 +248,8 @@ TEST_F(SessionTest, ALostLinkComesBackByItselfOnlyWhenThePlcAnswers) {
         [&] { return session->status().cause == StatusCause::ReconnectFailed; }, 3000));
     EXPECT_EQ(session->status().result, LINK_ERR_CONNECT);
 
-    // A PLC that takes the connection but fails the first read is not taken as back.
+    // A PLC that takes the connection but never answers the first read is not taken as back.
+    plc.failureClosesLink = true;
     plc.fail("RdRTC", 10, LINK_ERR_TIMEOUT);
     plc.connectResult = LINK_OK;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -259,7 +260,17 @@ TEST_F(SessionTest, ALostLinkComesBackByItselfOnlyWhenThePlcAnswers) {
         3000));
     EXPECT_FALSE(session->isOnline());
     EXPECT_FALSE(plc.linkOpen_);
+    // One that answers it with an exception is there, though its skid number is unknown.
+    plc.failureClosesLink = false;
+    plc.fail("RdRTC", 10, LINK_ERR_MB_ILLEGAL_ADDRESS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->isOnline(); }, 3000));
+    EXPECT_EQ(session->status().cause, StatusCause::Reconnected);
+    EXPECT_FALSE(session->status().skidNumber.has_value());
     plc.heal("RdRTC", 10);
+    plc.connectResult = LINK_ERR_CONNECT;
+    plc.dropLink();
+    tick();
+    plc.connectResult = LINK_OK;
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->isOnline(); }, 3000));
     EXPECT_EQ(session->status().cause, StatusCause::Reconnected);
     EXPECT_EQ(session->status().skidNumber, std::optional<int32_t>(6));
