@@ -127,11 +127,7 @@ void SessionWorker::Core::lost(LinkResult result) {
     LinkDisconnect(handle, 0, nullptr);
     handle = 0;
     state = LinkState::Lost;
-    if (AutoReconnectOn(setup)) {
-        state = LinkState::Reconnecting;
-        attempt = 0;
-        nextAttempt = Clock::now() + std::chrono::milliseconds(options.reconnectDelayMs);
-    }
+    if (AutoReconnectOn(setup)) startReconnecting(true);
     publish(status(StatusCause::Lost, reason));
 }
 
