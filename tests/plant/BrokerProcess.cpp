@@ -14,9 +14,7 @@
 
 namespace planttest {
 
-namespace {
-
-int FreePort() {
+int FreeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -30,6 +28,8 @@ int FreePort() {
     ::close(fd);
     return port;
 }
+
+namespace {
 
 bool Accepts(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -69,7 +69,7 @@ bool BrokerProcess::start(std::string* error) {
         dir_ = pattern;
         log_ = dir_ + "/broker.log";
     }
-    if (port_ == 0) port_ = FreePort();
+    if (port_ == 0) port_ = FreeLoopbackPort();
     const std::string config = dir_ + "/broker.conf";
     {
         std::ofstream out(config);

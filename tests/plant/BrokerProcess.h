@@ -39,6 +39,8 @@ class BrokerProcess {
     pid_t pid_ = -1;
 };
 
+// A loopback port nothing listens on at the moment of asking.
+int FreeLoopbackPort();
 // The mosquitto program, or empty when it is not installed.
 std::string MosquittoPath();
 

@@ -102,20 +102,23 @@ TEST_F(StationTest, AHandWrittenSectionPublishesOnceTheStationIsOnline) {
     EXPECT_FALSE(s.PlantNetwork->panel()->isHidden());
     EXPECT_TRUE(s.PlantNetwork->panel()->text().contains("waiting for the skid number"));
 
+    // A journal event before the skid number, and so the node, is known.
+    s.Recorder->note(records::EventKind::Command, "Noted before the skid was known");
     s.HoofdForm->Online1Click();
     testenv::Settle(*s.Session);
     testenv::Tick(*s.Session);
     ASSERT_TRUE(host.waitFor([](const std::vector<Received>& all) { return Has(all, "DBIRTH"); }));
     const std::string node = "Skid" + std::to_string(*s.Session->status().skidNumber);
     EXPECT_EQ(host.ofType("NBIRTH").at(0).topic, "spBv1.0/Toravel/NBIRTH/" + node);
-    // The journal's On-line came before the node's id was known, and is published all the same.
-    ASSERT_TRUE(host.waitFor([](const std::vector<Received>& all) {
-        for (const Received& r : all)
-            for (const auto& m : r.payload.metrics())
-                if (r.type == "NDATA" && m.string_value() == "On-line: connection made")
-                    return true;
-        return false;
-    }));
+    // The journal's events, also those from before the node's id was known.
+    for (const std::string text : {"Noted before the skid was known", "On-line: connection made"}) {
+        EXPECT_TRUE(host.waitFor([&text](const std::vector<Received>& all) {
+            for (const Received& r : all)
+                for (const auto& m : r.payload.metrics())
+                    if (r.type == "NDATA" && m.string_value() == text) return true;
+            return false;
+        })) << text;
+    }
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return s.PlantNetwork->panel()->text().contains("Plant network: connected"); },
         10000))
