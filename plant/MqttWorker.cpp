@@ -3,6 +3,7 @@
 #include <mosquitto.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -20,6 +21,12 @@ namespace plant {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How late the thread takes up a tick at most: a poll tick's reads and picture go first,
+// its publishing comes after, when the station's threads are idle again.
+constexpr int kTickPickupMs = 50;
+// Ticks waiting that wake the thread at once all the same (ticks faster than the pick-up).
+constexpr size_t kTickBacklog = 16;
 
 int64_t NowMs() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -303,11 +310,11 @@ void MqttWorker::Shared::run() {
         if (state == State::Connecting &&
             now - attemptStarted > std::chrono::milliseconds(broker.connectTimeoutMs))
             lost("no answer from the broker");
-        int timeoutMs = 1000;
+        int timeoutMs = kTickPickupMs;
         if (state == State::Idle) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(nextAttempt - Clock::now());
-            timeoutMs = static_cast<int>(std::clamp<int64_t>(left.count(), 0, 1000));
+            timeoutMs = static_cast<int>(std::clamp<int64_t>(left.count(), 0, kTickPickupMs));
         }
         waitForIo(timeoutMs);
         journal();
@@ -320,6 +327,9 @@ MqttWorker::MqttWorker(BrokerOptions broker, EdgeNodeOptions node, WorkerReports
     : shared_(std::make_shared<Shared>(std::move(broker), std::move(node), std::move(reports))) {
     shared_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::thread([shared = shared_] {
+        // The plant network yields to the station's own threads: a tick's reads and its
+        // picture come first, its publishing after.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         try {
             shared->run();
         } catch (const std::exception& e) {
@@ -342,10 +352,14 @@ MqttWorker::~MqttWorker() {
 }
 
 void MqttWorker::post(Item item) {
+    // A tick is taken up at the thread's next look (kTickPickupMs at most), after the
+    // tick's own work on the station's threads is done; the rest wakes it at once.
+    const bool wake = !std::holds_alternative<plc::TickPtr>(item);
     {
         std::lock_guard lock(shared_->mutex);
         if (shared_->stopAsked) return;
         shared_->inbox.push_back(std::move(item));
+        if (!wake && shared_->inbox.size() < kTickBacklog) return;
     }
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(shared_->wakeFd, &one, sizeof one);

@@ -4,6 +4,37 @@
 
 namespace plant {
 
+namespace {
+
+// Where each address's point stands in the catalogue, looked up once: a tick takes in
+// some 90 elements, and the catalogue's own look-up walks all its points for each.
+constexpr int32_t kAddresses = 1000;
+struct IndexTable {
+    std::array<int16_t, kAddresses> registers{};
+    std::array<int16_t, kAddresses> flags{};
+    IndexTable() {
+        registers.fill(-1);
+        flags.fill(-1);
+        for (int i = 0; i < kDeviceMetricCount; ++i) {
+            const skid::Point& p = *skid::kAllPoints[i];
+            if (p.address < 0 || p.address >= kAddresses) continue;
+            (p.kind == skid::Kind::Register ? registers : flags)[static_cast<size_t>(p.address)] =
+                static_cast<int16_t>(i);
+        }
+    }
+    int at(skid::Kind kind, int32_t address) const {
+        if (address < 0 || address >= kAddresses) return skid::IndexOf(kind, address);
+        return (kind == skid::Kind::Register ? registers : flags)[static_cast<size_t>(address)];
+    }
+};
+
+int CatalogueIndex(skid::Kind kind, int32_t address) {
+    static const IndexTable table;
+    return table.at(kind, address);
+}
+
+}  // namespace
+
 bool SkidImage::anyKnown() const {
     return std::any_of(values_.begin(), values_.end(),
                        [](const Value& v) { return v.has_value(); });
@@ -34,7 +65,7 @@ void SkidImage::takeBlock(const plc::BlockRead& read, std::vector<int>& changed)
     if (count < static_cast<size_t>(std::max(block.count, 0))) return;  // a short answer
     const skid::Kind kind = registers ? skid::Kind::Register : skid::Kind::Flag;
     for (int32_t i = 0; i < block.count; ++i) {
-        const int index = skid::IndexOf(kind, block.first + i);
+        const int index = CatalogueIndex(kind, block.first + i);
         if (index < 0) continue;
         const size_t at = static_cast<size_t>(i);
         const int32_t raw = registers ? read.registers[at] : (read.flags[at] == '1' ? 1 : 0);
