@@ -1,6 +1,7 @@
 #include "plant/EdgeNode.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "plc/Link.h"
 
@@ -9,6 +10,8 @@ namespace plant {
 namespace {
 
 constexpr const char* kRefused = "Write from the plant network refused";
+constexpr size_t kListedMetrics = 10;
+constexpr size_t kMetricText = 120;
 
 std::string Describe(const pb::Payload::Metric& m) {
     std::string name = m.has_name() ? m.name() : "alias " + std::to_string(m.alias());
@@ -278,8 +281,17 @@ std::vector<Message> EdgeNode::command(const std::string& topic, const std::stri
             refused.push_back(Describe(m));
     }
     if (!refused.empty()) {
+        // The journal line names what was asked, but a command is no way to fill the record:
+        // at most kListedMetrics metrics of kMetricText characters each.
         std::string details = std::string(TypeName(*type)) + ": ";
-        for (size_t i = 0; i < refused.size(); ++i) details += (i ? "; " : "") + refused[i];
+        const size_t listed = std::min(refused.size(), kListedMetrics);
+        for (size_t i = 0; i < listed; ++i) {
+            std::string text = refused[i];
+            if (text.size() > kMetricText) text = text.substr(0, kMetricText) + "...";
+            details += (i ? "; " : "") + text;
+        }
+        if (refused.size() > listed)
+            details += "; and " + std::to_string(refused.size() - listed) + " more";
         note(records::EventKind::Command, kRefused, details, nowMs);
     }
     if (rebirth && born_) return births(nowMs);

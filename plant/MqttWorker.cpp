@@ -240,9 +240,14 @@ void MqttWorker::Shared::OnPublish(mosquitto*, void* self, int mid) {
 void MqttWorker::Shared::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
     auto* s = static_cast<Shared*>(self);
     if (!message || !message->topic) return;
-    const std::string payload(static_cast<const char*>(message->payload),
-                              static_cast<size_t>(std::max(message->payloadlen, 0)));
-    s->publish(s->node.command(message->topic, payload, NowMs()));
+    // Called from inside the client library: nothing may be thrown through it.
+    try {
+        const std::string payload(static_cast<const char*>(message->payload),
+                                  static_cast<size_t>(std::max(message->payloadlen, 0)));
+        s->publish(s->node.command(message->topic, payload, NowMs()));
+    } catch (...) {
+        s->say("a command could not be handled (out of memory)", true);
+    }
 }
 
 void MqttWorker::Shared::waitForIo(int timeoutMs) {

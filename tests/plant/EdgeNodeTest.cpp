@@ -425,6 +425,24 @@ TEST(EdgeNodeTest, CommandsAreRefusedExceptRebirth) {
     }
 }
 
+// A command is no way to fill the station's record: its journal line stays short.
+TEST(EdgeNodeTest, ARefusedCommandsJournalLineIsBounded) {
+    BornNode b;
+    pb::Payload flood;
+    for (int i = 0; i < 1000; ++i) {
+        auto* m = flood.add_metrics();
+        m->set_name("Settings/R200 Constant FA");
+        m->set_datatype(12);
+        m->set_string_value(std::string(100000, 'x'));
+    }
+    b.node.command("spBv1.0/Plant/DCMD/Skid7/PLC", flood.SerializeAsString(), 7000);
+    const std::vector<records::Event> notes = b.node.takeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_LT(notes[0].details.size(), 2000);
+    EXPECT_TRUE(notes[0].details.endsWith("and 990 more"))
+        << notes[0].details.right(40).toStdString();
+}
+
 TEST(EdgeNodeTest, GoodbyeSendsDeviceDeathThenTheNodesDeath) {
     BornNode b;
     const std::vector<Message> out = b.node.goodbye(9000);
