@@ -3,8 +3,8 @@
 //    and without publishing, chosen at random tick by tick so both kinds meet the same
 //    skid, caches and machine. A tick is timed from the request to the moment the window
 //    has shown it (and, when published, the publisher has taken it); after every tick of
-//    either kind a journal line goes through the publisher and the run waits until it is
-//    handed to the connection, so each tick starts with the MQTT thread idle. Counters:
+//    either kind a journal line goes through the publisher and the run waits until a host
+//    has it, so each tick starts with the MQTT thread and the broker idle. Counters:
 //    medians, trimmed means (middle 80 %), the extra cost in per cent and its 95 % interval
 //    (bootstrap over the ticks). Target: < 2 %.
 //  - BM_EdgeNodeTick: the MQTT thread's own work for one tick (changes found, DDATA
@@ -94,9 +94,17 @@ void BM_PollTickPublished(benchmark::State& state) {
     }
     Await(session.tickNow());
     int marks = 0;
+    // The host has the line: the MQTT thread and the broker are done with the tick.
+    planttest::Subscriber host(g_broker.port(), {}, "spBv1.0/Toravel/NDATA/Bench");
     auto mark = [&] {
         publisher.event(records::Event{1, records::EventKind::Command, "mark", {}});
         AwaitNodeData(nodeData, ++marks);
+        host.waitFor([&](const std::vector<planttest::Received>& r) {
+            size_t n = 0;
+            for (const auto& x : r)
+                for (const auto& m : x.payload.metrics()) n += m.string_value() == "mark";
+            return n >= static_cast<size_t>(marks);
+        });
     };
     mark();
 
@@ -117,6 +125,7 @@ void BM_PollTickPublished(benchmark::State& state) {
     }
     state.counters["without_us"] = Median(without);
     state.counters["with_us"] = Median(with);
+    state.counters["extra_median_pct"] = 100.0 * (Median(with) - Median(without)) / Median(without);
     const double a = TrimmedMean(without), b = TrimmedMean(with);
     state.counters["without_mean_us"] = a;
     state.counters["with_mean_us"] = b;
@@ -136,7 +145,7 @@ void BM_PollTickPublished(benchmark::State& state) {
     state.counters["extra_pct_hi"] = extras[extras.size() * 975 / 1000];
     session.shutdown();
 }
-BENCHMARK(BM_PollTickPublished)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollTickPublished)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One picture tick in which every register and flag differs from the tick before.
 plc::TickPtr ChangingTick(int i, int64_t utcMs) {
