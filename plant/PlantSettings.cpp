@@ -158,7 +158,8 @@ SettingsResult WritePlantSettings(const QString& iniPath, const PlantSettings& s
     ini.remove("");
     ini.setValue("Enabled", s.enabled ? 1 : 0);
     ini.setValue("Host", s.host);
-    ini.setValue("Port", EffectivePort(s));
+    // No port: the default, which follows Tls.
+    if (s.port > 0) ini.setValue("Port", s.port);
     ini.setValue("ClientId", s.clientId);
     ini.setValue("GroupId", s.groupId);
     ini.setValue("NodeId", s.nodeId);

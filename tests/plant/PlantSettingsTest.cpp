@@ -90,6 +90,8 @@ TEST(PlantSettingsTest, WritingKeepsTheLinksSectionAndNeverThePassword) {
     ASSERT_EQ(back.result, SettingsResult::Ok) << back.problem.toStdString();
     EXPECT_EQ(back.settings.host, "broker");
     EXPECT_EQ(back.settings.passwordFile, s.passwordFile);
+    // The default port stays the default: switching TLS on later makes it 8883.
+    EXPECT_FALSE(ini.contains("PlantNetwork/Port"));
     for (const QString& key : ini.allKeys())
         EXPECT_TRUE(!key.contains("Password") || key == "PlantNetwork/PasswordFile")
             << key.toStdString();
