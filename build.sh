@@ -12,11 +12,14 @@ cd "$(dirname "$0")"
 # What the build and the tests need. Qt Charts wants Qt's OpenGL module, which qt6-base-dev
 # only recommends; the station's record needs Qt SQL's SQLite driver plugin; the fonts
 # stand in for the station's Windows faces; clang and its runtime build the fuzz targets
-# with sanitizers.
+# with sanitizers. The plant network publishes over MQTT with libmosquitto and protobuf
+# payloads (protoc compiles the schema); its tests run the mosquitto broker, and make a
+# throwaway CA with openssl for TLS.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
   libmodbus-dev libjpeg62-turbo-dev
+  libmosquitto-dev protobuf-compiler libprotobuf-dev mosquitto openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-liberation2 fonts-dejavu-core

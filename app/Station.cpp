@@ -11,6 +11,7 @@
 #include "monitor/Hoofd.h"
 #include "monitor/MainAccess.h"
 #include "monitor/Tabel.h"
+#include "plant/PlantNetwork.h"
 #include "plc/PlcSession.h"
 #include "plc/modbus/ModbusLink.h"
 #include "records/RecordStatus.h"
@@ -68,6 +69,7 @@ Station::Station(const plc::SessionOptions& options) {
                      &records::Recorder::stationClosed);
     RecordWindows = std::make_unique<records::RecordWindows>(
         records::AddRecordsMenu(*HoofdForm, Recorder.get()));
+    PlantNetwork = plant::AttachPlantNetwork(*HoofdForm, *Session, Recorder.get());
     // The Records menu came after the main window gave its menus their mnemonics.
     ApplyMainAccess(*HoofdForm);
 }
@@ -75,6 +77,7 @@ Station::Station(const plc::SessionOptions& options) {
 Station::~Station() {
     // The session's thread ends before the windows and the record it reports to.
     Session->shutdown();
+    PlantNetwork.reset();
     RecordWindows.reset();
     SimForm.reset();
     InfoResForm.reset();

@@ -14,6 +14,9 @@ class TSimForm;
 namespace plc {
 class PlcSession;
 }  // namespace plc
+namespace plant {
+class PlantNetwork;
+}  // namespace plant
 namespace records {
 class Recorder;
 struct RecordWindows;
@@ -30,6 +33,8 @@ struct Station {
     std::unique_ptr<TInfoResForm> InfoResForm;
     std::unique_ptr<TSimForm> SimForm;
     std::unique_ptr<records::RecordWindows> RecordWindows;
+    // The skid on the plant network (its menu item and panel; publishing when enabled).
+    std::unique_ptr<plant::PlantNetwork> PlantNetwork;
 
     // The session ticks by itself unless the options say otherwise (tests).
     explicit Station(const plc::SessionOptions& options);

@@ -22,6 +22,7 @@ constexpr TextPair kMnemonics[] = {
     {"On-line", "&On-line"},
     {"Off-line", "O&ff-line"},
     {"Connection settings...", "Connection &settings..."},
+    {"Plant network...", "&Plant network..."},
     {"Settings", "&Settings"},
     {"About", "&About"},
     {"Info", "&Info"},

@@ -109,6 +109,11 @@ LinkResult ReadSetup(const QString& path, const char* setupName, LinkSetup* setu
         return LINK_ERR_SETUP_DAMAGED;
     }
     if (!ini.childGroups().contains(name)) {
+        // The plant network's section is no channel setup: a file that holds only it
+        // stands for no setup, as a missing file does.
+        QStringList setups = ini.childGroups();
+        setups.removeAll("PlantNetwork");
+        if (setups.isEmpty()) return LINK_ERR_SETUP_NOT_FOUND;
         problem = "it has no section " + section;
         return LINK_ERR_SETUP_DAMAGED;
     }

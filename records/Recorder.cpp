@@ -324,6 +324,11 @@ void Recorder::stationClosed() {
     flush();
 }
 
+void Recorder::note(EventKind kind, const QString& text, const QString& details) {
+    addEvent(kind, text, details);
+    flush();
+}
+
 // ---- Writing -------------------------------------------------------------------------------
 
 void Recorder::flush() {

@@ -71,6 +71,8 @@ class Recorder : public QObject {
     void alarmReset(const QString& how, LinkResult result);
     // The station is being closed: the record says so and the trends break there.
     void stationClosed();
+    // An event from elsewhere in the station (the plant network), journaled as it comes.
+    void note(EventKind kind, const QString& text, const QString& details = QString());
 
     // "Recording stopped: <reason>", or empty while recording works.
     const QString& statusText() const { return status_; }
