@@ -351,7 +351,7 @@ MqttWorker::MqttWorker(BrokerOptions broker, EdgeNodeOptions node, WorkerReports
 }
 
 MqttWorker::~MqttWorker() {
-    stop();
+    stop(false);
     // A thread still inside a library call keeps what it needs through its own reference;
     // only the wake-up descriptor is closed once it is done.
 }
@@ -370,15 +370,17 @@ void MqttWorker::post(Item item) {
     [[maybe_unused]] const ssize_t n = ::write(shared_->wakeFd, &one, sizeof one);
 }
 
-void MqttWorker::stop() {
+void MqttWorker::stop(bool wait) {
     std::unique_lock lock(shared_->mutex);
     if (!shared_->stopAsked) {
         shared_->stopAsked = true;
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(shared_->wakeFd, &one, sizeof one);
     }
-    shared_->ended.wait_for(lock, std::chrono::milliseconds(shared_->broker.goodbyeWaitMs + 300),
-                            [this] { return shared_->finished; });
+    if (wait)
+        shared_->ended.wait_for(lock,
+                                std::chrono::milliseconds(shared_->broker.goodbyeWaitMs + 300),
+                                [this] { return shared_->finished; });
     lock.unlock();
     // From here on nothing is reported, whether the thread has ended or was let go.
     std::lock_guard reporting(shared_->reportMutex);

@@ -59,17 +59,18 @@ class MqttWorker {
                               std::pair<plc::Request, plc::Outcome>, records::Event>;
 
     MqttWorker(BrokerOptions broker, EdgeNodeOptions node, WorkerReports reports);
-    // Ends with the death certificates (stop()).
+    // Ends with the death certificates, as stop(false).
     ~MqttWorker();
     MqttWorker(const MqttWorker&) = delete;
     MqttWorker& operator=(const MqttWorker&) = delete;
 
     // Thread-safe; never waits for the broker.
     void post(Item item);
-    // Sends DDEATH and NDEATH when connected, disconnects and ends the thread. Waits at
-    // most goodbyeWaitMs plus a moment; a thread still inside a library call then is let go
-    // and ends on its own.
-    void stop();
+    // Sends DDEATH and NDEATH when connected, disconnects and ends the thread. With wait
+    // (the station closing) it waits at most goodbyeWaitMs plus a moment; a thread still
+    // inside a library call then is let go and ends on its own. Without, the thread says
+    // goodbye on its own and the caller goes on at once. Nothing is reported after either.
+    void stop(bool wait = true);
 
   private:
     struct Shared;

@@ -65,6 +65,8 @@ void PlantNetwork::note(const QString& text, const QString& details) {
 }
 
 void PlantNetwork::apply(const PlantSettings& settings) {
+    // The node of the old settings says goodbye on its own: the window goes on at once.
+    if (publisher_) publisher_->letGo();
     publisher_.reset();
     settings_ = settings;
     if (!settings.enabled) {

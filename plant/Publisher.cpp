@@ -23,6 +23,11 @@ Publisher::~Publisher() {
     if (worker_) worker_->stop();
 }
 
+void Publisher::letGo() {
+    if (worker_) worker_->stop(false);
+    worker_.reset();
+}
+
 void Publisher::setStatus(const QString& text) {
     if (text == statusText_) return;
     statusText_ = text;
@@ -30,7 +35,9 @@ void Publisher::setStatus(const QString& text) {
 }
 
 void Publisher::start(const QString& nodeId) {
-    if (worker_) worker_->stop();
+    // A node that goes (another skid number) says goodbye on its own thread: the window
+    // does not wait for the broker.
+    if (worker_) worker_->stop(false);
     worker_.reset();
     nodeId_ = nodeId;
     const PlantSettings& s = options_.settings;

@@ -44,8 +44,12 @@ class Publisher : public QObject {
     Q_OBJECT
   public:
     explicit Publisher(PublisherOptions options, QObject* parent = nullptr);
-    // Sends the death certificates and ends the MQTT thread (a moment at most).
+    // Sends the death certificates and ends the MQTT thread (a moment at most, unless let
+    // go before).
     ~Publisher() override;
+    // The MQTT thread says goodbye on its own; nothing of it is waited for or reported any
+    // more (new plant network settings, while the station goes on).
+    void letGo();
 
     void tick(const plc::TickPtr& tick);
     void status(const plc::SessionStatus& status);
