@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "config/Accessible.h"
 #include "config/Fonts.h"
 #include "config/Palette.h"
 #include "monitor/ClipVariant.h"
@@ -90,6 +91,8 @@ ProcessPicture::ProcessPicture(QWidget* parent) : QWidget(parent) {
     buildPanels();
     buildAnimations();
     buildLabels();
+    alarmNotice_ = new a11y::Notice(this);
+    alarmNotice_->setObjectName("AlarmNotice");
     showDesignLook();
 }
 
@@ -293,7 +296,14 @@ void ProcessPicture::updateStatus(const char* f100) {
         status_->setFont(StatusFont(*look.text, kStatusLabel.w));
         status_->setShownText(*look.text);
     }
-    for (int i = 0; i < kIndicatorCount; ++i) indicators_[i]->setColor(look.indicators[i]);
+    std::array<ElementState, kIndicatorCount> before, after;
+    for (int i = 0; i < kIndicatorCount; ++i) {
+        before[size_t(i)] = indicators_[i]->state();
+        indicators_[i]->setColor(look.indicators[i]);
+        after[size_t(i)] = indicators_[i]->state();
+    }
+    const QString raised = RaisedAlarmsText(before, after);
+    if (!raised.isEmpty()) alarmNotice_->announce(raised);
 }
 
 // Each block's elements in their off-line look: what a block shows while it was not read.
