@@ -3,6 +3,7 @@
 // to the alarm reset, the click panels and the menu commands.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +32,9 @@
 #include "monitor/Tabel.h"
 #include "monitor/ViewMenu.h"
 #include "plc/PlcSession.h"
+#include "records/JournalWindow.h"
+#include "records/RecordStatus.h"
+#include "records/TrendsWindow.h"
 #include "settings/Instellingen.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/Sim.h"
@@ -731,6 +736,69 @@ TEST_F(AccessibilityTest, TabGoesThroughTheProcessPageAsItReads) {
     EXPECT_EQ(chain.join(' ').toStdString(),
               "E200 E201 E211 E212 E203 E202 E213 E204 E206 E215 E209 E210 E205 E207 E218 "
               "E219 E208 E216 E220 E217 E221 E214 BtnLezen BtnWrite");
+}
+
+// ---- The other windows by keyboard ----------------------------------------------------
+
+// Escape closes every window but the main one, wherever the focus is in it.
+TEST_F(AccessibilityTest, EscapeClosesEveryOtherWindow) {
+    Station& s = make();
+    const struct {
+        const char* what;
+        QWidget* window;
+    } windows[] = {
+        {"Settings", s.InstelForm.get()},
+        {"Info", s.InfoForm.get()},
+        {"Resources", s.InfoResForm.get()},
+        {"Simulation", s.SimForm.get()},
+        {"Journal", s.RecordWindows->journal.get()},
+        {"Trends", s.RecordWindows->trends.get()},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.what);
+        ShowAndRaise(w.window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : w.window, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.window->isVisible(); }, 2000));
+    }
+}
+
+// The journal's and the trends' controls are named; Tab passes the journal's table in
+// one step, however many events it holds.
+TEST_F(AccessibilityTest, RecordWindowsAreNamedAndTheJournalTableIsOneStop) {
+    Station& s = make();
+    QWidget* journal = s.RecordWindows->journal.get();
+    QWidget* trends = s.RecordWindows->trends.get();
+    QStringList named;
+    for (QWidget* window : {journal, trends})
+        Walk(Iface(window), [&](QAccessibleInterface* a) {
+            if (a->object() && a->object()->isWidgetType() && !a->text(QAccessible::Name).isEmpty())
+                named << a->text(QAccessible::Name);
+        });
+    for (const char* name : {"Search events", "Events", "From", "To", "Channels", "Trend chart"})
+        EXPECT_TRUE(named.contains(name)) << name;
+
+    auto* table = journal->findChild<QAbstractItemView*>();
+    ASSERT_NE(table, nullptr);
+    ShowAndRaise(journal);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(journal));
+    // A few rows stand for a year of events; the cursor on the first cell.
+    QStandardItemModel rows(5, 4);
+    table->setModel(&rows);
+    table->setCurrentIndex(rows.index(0, 0));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), table);
+}
+
+// The Info window has one element the keyboard reaches, which names what it shows.
+TEST_F(AccessibilityTest, InfoWindowHasOneStop) {
+    Station& s = make();
+    QStringList stops;
+    for (QWidget* w : s.InfoForm->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus) stops << Iface(w)->text(QAccessible::Name);
+    EXPECT_EQ(stops, QStringList{"Simulatie versie 1.0   14-2-09"});
 }
 
 // ---- Commands by keyboard --------------------------------------------------------------
