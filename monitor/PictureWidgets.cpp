@@ -244,9 +244,7 @@ int FittingStretch(int needed, int available) {
 
 void PictureValueLabel::setValueText(const QString& text) {
     setShownText(text);
-    QFont font = baseFont_;
-    const int room = rightEdge_ - leftLimit_ - 1;
-    font.setStretch(FittingStretch(QFontMetrics(baseFont_).horizontalAdvance(text), room));
+    const QFont font = config::FittingFont(baseFont_, text, rightEdge_ - leftLimit_ - 1);
     if (font != this->font()) setFont(font);
     const int w = fontMetrics().horizontalAdvance(text) + 1;
     setGeometry(rightEdge_ - w, y(), w, fontMetrics().height());
