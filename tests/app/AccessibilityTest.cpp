@@ -8,10 +8,13 @@
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -847,6 +850,81 @@ TEST_F(AccessibilityTest, ViewSizeIsStoredAndShownChecked) {
     QStringList menus;
     for (QAction* a : f.menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus.indexOf("&View") + 1, menus.indexOf("&About"));
+}
+
+// The status bar's panels hold their text whole, descenders (p, comma) included, and the
+// main window holds the picture and the status bar whole.
+TEST_F(AccessibilityTest, StatusBarTextsAreWhole) {
+    THoofdForm& f = *make().HoofdForm;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    int panels = 0;
+    for (QLabel* label : f.statusBar()->findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        ++panels;
+        const QFontMetrics fm(label->font());
+        // The lowest pixel of "Connection: OK, bps" lies inside the panel's contents.
+        const int textTop =
+            label->contentsRect().top() + (label->contentsRect().height() - fm.height()) / 2;
+        EXPECT_LE(textTop + fm.ascent() + fm.tightBoundingRect("p,gjy").bottom(),
+                  label->contentsRect().bottom());
+        EXPECT_GE(textTop, label->contentsRect().top());
+    }
+    EXPECT_GE(panels, 4);
+    const QRect bar = f.statusBar()->geometry();
+    EXPECT_LE(bar.bottom(), f.rect().bottom());
+    EXPECT_GE(bar.top(), f.Panel1->geometry().bottom() + 1 - 1);
+}
+
+// View > Size offers the sizes whose main window fits the screen; the one in effect and
+// 100 % always. Sizes in the toolkit's pixels at the size in effect.
+TEST(DisplaySizeFit, SizesThatFitTheScreen) {
+    const QSize window(621, 660);  // the main window with its frame
+    const struct {
+        const char* what;
+        QSize available;
+        int inEffect;
+        std::vector<int> offered;
+    } cases[] = {
+        {"1024x768", {1024, 740}, 100, {100}},             // 125 % is 825 high
+        {"1280x1024", {1280, 996}, 100, {100, 125, 150}},  // 200 % is 1320 high
+        {"1920x1440", {1920, 1412}, 100, {100, 125, 150, 200}},
+        {"800x600: not even 100 % fits", {800, 572}, 100, {100}},
+        // At 200 % on 1920x1200 the screen is 960x586 of the toolkit's pixels; 200 % runs
+        // there already, too high, and the smaller ones fit.
+        {"1920x1200 at 200 %", {960, 586}, 200, {100, 125, 150, 200}},
+        {"1280x1024 at 150 %", {853, 664}, 150, {100, 125, 150}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> offered;
+        for (int percent : config::kDisplaySizes)
+            if (DisplaySizeOffered(percent, c.inEffect, window, c.available))
+                offered.push_back(percent);
+        EXPECT_EQ(offered, c.offered);
+    }
+}
+
+// On the test's 800x800 screen the main window fits at 100 and 125 %: the larger sizes are
+// shown disabled, each saying why, when the menu opens.
+TEST_F(AccessibilityTest, SizeMenuOffersOnlyWhatFitsTheScreen) {
+    THoofdForm& f = *make().HoofdForm;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const int high = f.frameGeometry().height();
+    const int room = f.screen()->availableGeometry().height();
+    ASSERT_TRUE(high * 125 / 100 <= room && high * 150 / 100 > room) << high << " " << room;
+    auto* menu = f.findChild<QMenu*>("Size1");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    for (const char* name : {"Size100", "Size125", "Size150", "Size200"}) {
+        SCOPED_TRACE(name);
+        auto* size = f.findChild<QAction*>(name);
+        ASSERT_NE(size, nullptr);
+        const bool offered = QString(name) == "Size100" || QString(name) == "Size125";
+        EXPECT_EQ(size->isEnabled(), offered);
+        EXPECT_EQ(size->toolTip() == "Too large for this screen", !offered);
+    }
 }
 
 TEST_F(AccessibilityTest, ShortcutsRunTheCommands) {
