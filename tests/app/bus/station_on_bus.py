@@ -203,24 +203,15 @@ def menu_item(station, menu, item):
     return found
 
 
-def value_names(station):
-    names = {}
-    for label in find_all(station.main, "label"):
-        for caption, unit in VALUES:
-            if (label.name or "").startswith(caption + ": "):
-                names.setdefault((caption, unit), []).append(label.name)
-    return names
-
-
 def values_read(station, online):
     """The value labels' names when each says what it should; None while one does not."""
     number = r"-?\d+([.,]\d+)?"
     heard = []
+    names = [n.name or "" for n in find_all(station.main, "label")]
     for (caption, unit) in VALUES:
         pattern = re.escape(caption) + ": " + (number + " " + re.escape(unit) if online
                                                else "no value")
-        labels = [n.name for n in find_all(station.main, "label")
-                  if re.fullmatch(pattern, n.name or "")]
+        labels = [name for name in names if re.fullmatch(pattern, name)]
         if not labels:
             return None
         heard.append(labels[0])
