@@ -29,7 +29,11 @@ void KeyHold::release(const QKeyEvent& event) {
 }
 
 bool KeyHold::cancel() {
-    releaseTimer_.stop();
+    if (releaseTimer_.isActive()) {
+        releaseTimer_.stop();
+        releaseSettled();
+        return false;
+    }
     const bool was = held_;
     held_ = false;
     return was;

@@ -23,8 +23,9 @@ class KeyHold : public QObject {
     // The key's own events, as the widget gets them.
     void press(const QKeyEvent& event);
     void release(const QKeyEvent& event);
-    // Ends a hold at once and quietly (the focus left, and the key's release with it):
-    // true when there was one to end; `ended` is not signalled.
+    // Ends a hold at once (the focus left, and the key's release with it). A hold whose key
+    // already came up ends as ever, with `ended`; one whose key is still down ends quietly,
+    // and then the answer is true.
     bool cancel();
     bool isHeld() const { return held_; }
 

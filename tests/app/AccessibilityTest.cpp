@@ -714,6 +714,13 @@ TEST_F(AccessibilityTest, ClickPanelHeldSpaceIsOneClick) {
     QTest::qWait(config::KeyHold::kReleaseDelayMs * 2);
     settle();
     EXPECT_TRUE(plc.callsOf("WrOF").empty());
+
+    // Space released and Tab pressed at once: the click is not lost with the focus.
+    SendKey(panel, QEvent::KeyPress);
+    SendKey(panel, QEvent::KeyRelease);
+    QApplication::sendEvent(panel, &out);
+    settle();
+    EXPECT_EQ(plc.callsOf("WrOF"), (std::vector<Call>{{"WrOF", 612, 1, "0"}}));
 }
 
 TEST(ClickPanelState, ColourInWords) {
