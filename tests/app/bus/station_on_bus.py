@@ -47,7 +47,7 @@ VALUES = [
 # Every menu and its items, as the menu bar shows them.
 MENUS = {
     "Connection": ["On-line", "Off-line", "Connection settings..."],
-    "View": ["Size"],
+    "View": ["Size", "100 %", "125 %", "150 %", "200 %"],
     "About": ["Info", "Resourses and I/O"],
     "Records": ["Journal", "Trends", "Keep logged data..."],
 }
