@@ -23,6 +23,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-liberation2 fonts-dejavu-core
+  # The station on the accessibility bus, as a screen reader reads it (tests/app/bus).
+  xvfb dbus-daemon at-spi2-core python3-pyatspi python3-dbus
 )
 
 # Only for ./build.sh package: dpkg-shlibdeps computes the package's Depends, lintian

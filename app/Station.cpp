@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include "config/EscapeCloses.h"
 #include "config/Fonts.h"
 #include "info/Info.h"
 #include "info/InfoRes.h"
@@ -14,9 +15,11 @@
 #include "plant/PlantNetwork.h"
 #include "plc/PlcSession.h"
 #include "plc/modbus/ModbusLink.h"
+#include "records/JournalWindow.h"
 #include "records/RecordStatus.h"
 #include "records/Recorder.h"
 #include "records/SessionFeed.h"
+#include "records/TrendsWindow.h"
 #include "settings/Instellingen.h"
 #include "simulation/Sim.h"
 
@@ -72,6 +75,13 @@ Station::Station(const plc::SessionOptions& options) {
     PlantNetwork = plant::AttachPlantNetwork(*HoofdForm, *Session, Recorder.get());
     // The Records menu came after the main window gave its menus their mnemonics.
     ApplyMainAccess(*HoofdForm);
+    // Every window but the main one closes on Escape.
+    for (QWidget* window :
+         {static_cast<QWidget*>(InstelForm.get()), static_cast<QWidget*>(InfoForm.get()),
+          static_cast<QWidget*>(InfoResForm.get()), static_cast<QWidget*>(SimForm.get()),
+          static_cast<QWidget*>(RecordWindows->journal.get()),
+          static_cast<QWidget*>(RecordWindows->trends.get())})
+        config::CloseOnEscape(window);
 }
 
 Station::~Station() {

@@ -2,7 +2,6 @@
 
 #include <QAccessibleWidget>
 #include <QDateTimeEdit>
-#include <QWidget>
 
 namespace a11y {
 namespace {
@@ -16,6 +15,8 @@ class DescribedInterface : public QAccessibleWidget {
     QAccessible::Role role() const override { return described_->accessibleRole(); }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return described_->accessibleValue();
+        if (t == QAccessible::Name && described_->valueInName())
+            return NameWithValue(QAccessibleWidget::text(t), described_->accessibleValue());
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {
@@ -52,17 +53,34 @@ class TimeEditInterface : public QAccessibleWidget {
     QDateTimeEdit* edit_;
 };
 
-// Qt asks once for each class of the object's chain, most derived first: only the most
-// derived answers, so a class further up keeps its usual interface for other widgets.
+class NoticeInterface : public QAccessibleWidget {
+  public:
+    explicit NoticeInterface(Notice* notice)
+        : QAccessibleWidget(notice, QAccessible::Notification), notice_(notice) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return notice_->message();
+        return QAccessibleWidget::text(t);
+    }
+
+  private:
+    Notice* notice_;
+};
+
+// Qt asks for each class of the object's chain, most derived first, every factory in turn,
+// and takes the first answer. Described widgets and time editors are answered at their own
+// class. A window is answered only when Qt asks at QWidget itself, that is when no class
+// further down had an interface of its own: a popup menu keeps its menu and its items.
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
-    if (className != QLatin1String(object->metaObject()->className())) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (auto* described = dynamic_cast<Described*>(widget))
-        return new DescribedInterface(widget, described);
-    if (auto* edit = qobject_cast<QDateTimeEdit*>(widget)) return new TimeEditInterface(edit);
+    if (className == QLatin1String(object->metaObject()->className())) {
+        if (auto* described = dynamic_cast<Described*>(widget))
+            return new DescribedInterface(widget, described);
+        if (auto* edit = qobject_cast<QDateTimeEdit*>(widget)) return new TimeEditInterface(edit);
+        if (auto* notice = qobject_cast<Notice*>(widget)) return new NoticeInterface(notice);
+    }
     // A window built on a plain QWidget would be an anonymous client area.
-    if (widget->isWindow() && object->metaObject()->superClass() == &QWidget::staticMetaObject)
+    if (className == QLatin1String(QWidget::staticMetaObject.className()) && widget->isWindow())
         return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
@@ -76,6 +94,12 @@ void Send(QAccessibleEvent* event) {
 
 }  // namespace
 
+QString NameWithValue(const QString& name, const QString& value) {
+    if (value.isEmpty()) return name;
+    if (name.isEmpty()) return value;
+    return name + QStringLiteral(": ") + value;
+}
+
 void SetEventObserver(EventObserver observer) {
     gObserver = observer;
 }
@@ -88,9 +112,14 @@ void InstallFactory() {
     (void)installed;
 }
 
-void NotifyValueChanged(QWidget* widget, const QString& value, bool checkedChanged) {
-    QAccessibleValueChangeEvent valueEvent(widget, value);
-    Send(&valueEvent);
+void NotifyShownChanged(QWidget* widget, bool checkedChanged) {
+    auto* described = dynamic_cast<Described*>(widget);
+    // A value change without a number range is dropped by the bus (and logged each time):
+    // the name that carries the value is what changed.
+    if (described && described->valueInName()) {
+        QAccessibleEvent nameEvent(widget, QAccessible::NameChanged);
+        Send(&nameEvent);
+    }
     if (checkedChanged) {
         QAccessible::State changed;
         changed.checked = true;
@@ -101,6 +130,26 @@ void NotifyValueChanged(QWidget* widget, const QString& value, bool checkedChang
 void NotifyStateChanged(QWidget* widget, QAccessible::State changed) {
     QAccessibleStateChangeEvent event(widget, changed);
     Send(&event);
+}
+
+Notice::Notice(QWidget* parent) : QWidget(parent) {
+    InstallFactory();
+    setObjectName("Notice");
+    setGeometry(0, 0, 0, 0);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+// A screen reader speaks a notification when it starts showing: the element stays on
+// screen (it has no size) and tells that it was hidden and is shown again.
+void Notice::announce(const QString& message) {
+    message_ = message;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    Send(&named);
+    QAccessibleEvent hidden(this, QAccessible::ObjectHide);
+    Send(&hidden);
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    Send(&shown);
 }
 
 }  // namespace a11y

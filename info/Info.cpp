@@ -59,6 +59,9 @@ TInfoForm::TInfoForm(QWidget* parent)
     Label1 = new QLabel("Simulatie versie 1.0   14-2-09", this);
     Label1->setFont(config::PixelFont("Tahoma", kVersionPixels));
     Label1->setForegroundRole(QPalette::WindowText);
+    // The window's one stop for the keyboard: a screen reader reads the version as the
+    // window opens.
+    Label1->setFocusPolicy(Qt::TabFocus);
     // Wide enough for the whole line where the stand-in font runs wider than Tahoma.
     Label1->setGeometry(kVersionLeft, kVersionTop,
                         std::max(kVersionWidth, Label1->sizeHint().width()), kVersionHeight);

@@ -46,7 +46,9 @@ THoofdForm::THoofdForm(plc::PlcSession& session, QWidget* parent)
     ApplyMainAccess(*this);
     setCentralWidget(Panel1);
     move(0, 0);
-    resize(617, 596 + menuBar()->sizeHint().height());
+    // The toolbar (29), the picture and the status bar below the menu bar.
+    resize(617,
+           29 + Panel1->height() + statusBar()->maximumHeight() + menuBar()->sizeHint().height());
 
     // The session ticks by its own clock; each tick it has read comes here whole.
     connect(&session_, &plc::PlcSession::tickReady, this, &THoofdForm::Timer1Timer);
@@ -117,7 +119,6 @@ void THoofdForm::buildToolBar() {
 void THoofdForm::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar1");
-    bar->setFixedHeight(16);
     bar->setSizeGripEnabled(false);
     bar->setStyleSheet(
         "QStatusBar { background: #D2E4FF; } QStatusBar::item { border: none; }"
@@ -136,6 +137,9 @@ void THoofdForm::buildStatusBar() {
             bar->addWidget(panels_[i], 1);
         }
     }
+    // As high as its panels' text with descenders (p, comma), borders and the bar's own
+    // spacing, at least the 16 pixels it was drawn with.
+    bar->setFixedHeight(std::max(16, bar->sizeHint().height()));
 }
 
 void THoofdForm::attachWindows(QWidget* settings, QWidget* about, QWidget* resources,

@@ -1,5 +1,8 @@
 #include "monitor/PictureAccess.h"
 
+#include <QStringList>
+
+#include "config/Accessible.h"
 #include "monitor/PictureDecode.h"
 
 namespace picture {
@@ -84,6 +87,15 @@ QString ValueLabelName(int index) {
 
 QString IndicatorName(int indicator) {
     return QString::fromUtf8(kIndicators[size_t(indicator)].point->name);
+}
+
+QString RaisedAlarmsText(const std::array<ElementState, kIndicatorCount>& before,
+                         const std::array<ElementState, kIndicatorCount>& after) {
+    QStringList raised;
+    for (int i = 1; i < kIndicatorCount; ++i)
+        if (after[size_t(i)].active && !before[size_t(i)].active)
+            raised << a11y::NameWithValue(IndicatorName(i), after[size_t(i)].text);
+    return raised.join(", ");
 }
 
 }  // namespace picture

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <array>
 
 #include "resources/picture/PictureLayout.h"
 
@@ -38,5 +39,11 @@ QString BarName(Bar which);
 // The label's hover text, tidied; a name of its own for the label without one.
 QString ValueLabelName(int index);
 QString IndicatorName(int indicator);
+
+// What a screen reader says of the alarms a status read raised: each indicator P106..P121
+// that shows an alarm now and did not before, "Emergency stop: alarm", joined by commas;
+// empty when none was raised. The alarm light P105 stands for them all and is not told.
+QString RaisedAlarmsText(const std::array<ElementState, kIndicatorCount>& before,
+                         const std::array<ElementState, kIndicatorCount>& after);
 
 }  // namespace picture

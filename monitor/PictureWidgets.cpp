@@ -18,6 +18,14 @@ PicturePanel::PicturePanel(const QString& name, QWidget* parent) : QWidget(paren
     a11y::InstallFactory();
     setObjectName(name);
     setFont(config::PixelFont("MS Sans Serif", 11));
+    connect(&spaceHold_, &config::KeyHold::started, this, [this] {
+        setHeld(keyHeld_, true);
+        emit pressed();
+    });
+    connect(&spaceHold_, &config::KeyHold::ended, this, [this] {
+        setHeld(keyHeld_, false);
+        emit released();
+    });
 }
 
 void PicturePanel::setColor(const QColor& colour) {
@@ -28,7 +36,7 @@ void PicturePanel::setColor(const QColor& colour) {
     const ElementState after = state();
     // A push button tells pressed, not checked.
     if (after != before)
-        a11y::NotifyValueChanged(this, after.text, !pushButton_ && after.active != before.active);
+        a11y::NotifyShownChanged(this, !pushButton_ && after.active != before.active);
 }
 
 void PicturePanel::describe(const QString& accessibleName, StateOf stateOf) {
@@ -124,21 +132,17 @@ void PicturePanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // Space held is the mouse button held: one press when it goes down, one release when it
-// comes up; the key's auto-repeat adds nothing.
+// comes up; the key's repeat adds nothing, whether or not its events say they repeat.
 void PicturePanel::keyPressEvent(QKeyEvent* event) {
     if (!pushButton_ || event->key() != Qt::Key_Space) return QWidget::keyPressEvent(event);
     event->accept();
-    if (event->isAutoRepeat() || keyHeld_) return;
-    setHeld(keyHeld_, true);
-    emit pressed();
+    spaceHold_.press(*event);
 }
 
 void PicturePanel::keyReleaseEvent(QKeyEvent* event) {
     if (!pushButton_ || event->key() != Qt::Key_Space) return QWidget::keyReleaseEvent(event);
     event->accept();
-    if (event->isAutoRepeat() || !keyHeld_) return;
-    setHeld(keyHeld_, false);
-    emit released();
+    spaceHold_.release(*event);
 }
 
 void PicturePanel::focusInEvent(QFocusEvent* event) {
@@ -150,7 +154,7 @@ void PicturePanel::focusInEvent(QFocusEvent* event) {
 void PicturePanel::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     update();
-    if (keyHeld_) {
+    if (spaceHold_.cancel()) {
         setHeld(keyHeld_, false);
         emit released();
     }
@@ -188,7 +192,7 @@ bool PictureAnimation::showFrame(int number) {
     const ElementState before = state();
     frame_ = number;
     const ElementState after = state();
-    if (after != before) a11y::NotifyValueChanged(this, after.text, after.active != before.active);
+    if (after != before) a11y::NotifyShownChanged(this, after.active != before.active);
     const bool have = sheet_ && number >= 1 && number <= int(sheet_->size());
     QImage next = have ? (*sheet_)[size_t(number - 1)] : QImage();
     if (next.cacheKey() != image_.cacheKey()) {
@@ -217,7 +221,7 @@ PictureText::PictureText(const QString& name, const char* unit, QWidget* parent)
 void PictureText::setShownText(const QString& shown) {
     if (shown == text()) return;
     setText(shown);
-    a11y::NotifyValueChanged(this, accessibleValue());
+    a11y::NotifyShownChanged(this);
 }
 
 QString PictureText::accessibleValue() const {
@@ -240,9 +244,7 @@ int FittingStretch(int needed, int available) {
 
 void PictureValueLabel::setValueText(const QString& text) {
     setShownText(text);
-    QFont font = baseFont_;
-    const int room = rightEdge_ - leftLimit_ - 1;
-    font.setStretch(FittingStretch(QFontMetrics(baseFont_).horizontalAdvance(text), room));
+    const QFont font = config::FittingFont(baseFont_, text, rightEdge_ - leftLimit_ - 1);
     if (font != this->font()) setFont(font);
     const int w = fontMetrics().horizontalAdvance(text) + 1;
     setGeometry(rightEdge_ - w, y(), w, fontMetrics().height());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/Accessible.h"
+#include "config/KeyHold.h"
 #include "monitor/PictureAccess.h"
 
 namespace picture {
@@ -64,6 +65,8 @@ class PicturePanel : public QWidget, public a11y::Described {
     bool pushButton_ = false;
     bool mouseHeld_ = false;
     bool keyHeld_ = false;
+    // Space's hold, one whatever its key repeat sends.
+    config::KeyHold spaceHold_;
 };
 
 // The stills of the clip, decoded once and shared by all twelve animations. The clip's

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "config/Accessible.h"
 #include "config/Fonts.h"
 #include "config/Palette.h"
 #include "monitor/ClipVariant.h"
@@ -27,22 +29,64 @@ QFont Font(bool bold = false, int pixels = 11) {
 
 constexpr int kRightMargin = 4;
 
-QLabel* Caption(QWidget* parent, const QString& text, int left, int top, bool bold,
-                int pixels = 11) {
+// The drawing's lines (pipes, walls, instruments) against its pale background, in panel
+// coordinates: no text is set over them.
+class DrawingLines {
+  public:
+    DrawingLines() : art_(QImage(":/picture/Skid.bmp").convertToFormat(QImage::Format_RGB32)) {}
+    // The first column from `from` towards `to` (either way) where a line crosses the rows
+    // `rows`; `to` when none does.
+    int firstLine(int from, int to, const QRect& rows) const {
+        const int step = to >= from ? 1 : -1;
+        for (int x = from; x != to; x += step)
+            for (int y = rows.top(); y <= rows.bottom(); ++y)
+                if (ink(x, y)) return x;
+        return to;
+    }
+
+  private:
+    bool ink(int x, int y) const {
+        const QPoint p(x - kImageArea.x, y - kImageArea.y);
+        return art_.rect().contains(p) && qGray(art_.pixel(p)) < 200;
+    }
+    QImage art_;
+};
+
+// The rows a label's text covers, from the top of the label.
+QRect TextRows(const QFont& font, const QString& text, int top) {
+    const QFontMetrics fm(font);
+    return fm.tightBoundingRect(text).translated(0, top + fm.ascent());
+}
+
+// A caption from `left` that ends before `right` (by default the panel's right edge, less
+// a margin): one that would reach it ("H2O2 temp. storage tank rise to fast", or with the
+// wider stand-in face "LP water supply system") is set narrower.
+QLabel* Caption(QWidget* parent, const QString& text, int left, int top, bool bold, int pixels = 11,
+                int right = kPanelWidth - kRightMargin) {
+    static const DrawingLines lines;
     auto* label = new QLabel(text, parent);
     label->setFont(Font(bold, pixels));
     label->move(left, top);
     label->adjustSize();
-    // A caption that would reach the panel's right edge ("H2O2 temp. storage tank rise to
-    // fast") is set narrower and keeps a margin.
-    const int room = kPanelWidth - kRightMargin - left;
+    // Nor over a line of the drawing to its right ("Reaction tank:" before the supply pipe).
+    const int line = lines.firstLine(left, right, TextRows(label->font(), text, top));
+    const int room = std::min(right, line - 2) - left;
     if (label->width() > room) {
-        QFont narrow = label->font();
-        narrow.setStretch(FittingStretch(label->width(), room));
-        label->setFont(narrow);
+        label->setFont(config::FittingFont(label->font(), text, room));
         label->adjustSize();
     }
     return label;
+}
+
+// Where an indicator's caption must end: before the next indicator to its right on its
+// line, else at the panel's margin.
+int IndicatorCaptionEnd(int indicator) {
+    const IndicatorSpec& self = kIndicators[size_t(indicator)];
+    int end = kPanelWidth - kRightMargin;
+    for (const IndicatorSpec& other : kIndicators)
+        if (other.left > self.left && std::abs(other.top - self.top) < kIndicatorHeight)
+            end = std::min(end, other.left - 3);
+    return end;
 }
 
 // Liquid colours of the level bars, as on the drawing's pipes.
@@ -66,9 +110,7 @@ QColor ButtonFace() {
 // indicators beside the label, so a text that does not fit is narrowed to the label's
 // width instead.
 QFont StatusFont(const QString& text, int width) {
-    QFont font = Font(true, 16);
-    font.setStretch(FittingStretch(QFontMetrics(font).horizontalAdvance(text), width));
-    return font;
+    return config::FittingFont(Font(true, 16), text, width);
 }
 
 }  // namespace
@@ -90,6 +132,8 @@ ProcessPicture::ProcessPicture(QWidget* parent) : QWidget(parent) {
     buildPanels();
     buildAnimations();
     buildLabels();
+    alarmNotice_ = new a11y::Notice(this);
+    alarmNotice_->setObjectName("AlarmNotice");
     showDesignLook();
 }
 
@@ -135,12 +179,17 @@ void ProcessPicture::buildLabels() {
             if (std::abs(c.top() - kValueLabels[i].top) <= 3 && c.left() < right - 1 &&
                 c.right() < right)
                 limit = std::max(limit, c.right() + 3);
+        // Nor over a line of the drawing to its left (a tank's wall).
+        static const DrawingLines lines;
+        const QRect rows = TextRows(values_[i]->font(), "-0123456789", kValueLabels[i].top);
+        limit = std::max(limit, lines.firstLine(right - 1, limit, rows) + 2);
         values_[i]->setLeftLimit(limit);
     }
 
     for (int i = 1; i < kIndicatorCount; ++i) {
         const IndicatorSpec& entry = kIndicators[i];
-        Caption(this, entry.point->name, entry.left + kIndicatorCaptionGap, entry.top, false);
+        Caption(this, entry.point->name, entry.left + kIndicatorCaptionGap, entry.top, false, 11,
+                IndicatorCaptionEnd(i));
     }
 
     status_ = new PictureText("Label2Status", nullptr, this);
@@ -293,7 +342,14 @@ void ProcessPicture::updateStatus(const char* f100) {
         status_->setFont(StatusFont(*look.text, kStatusLabel.w));
         status_->setShownText(*look.text);
     }
-    for (int i = 0; i < kIndicatorCount; ++i) indicators_[i]->setColor(look.indicators[i]);
+    std::array<ElementState, kIndicatorCount> before, after;
+    for (int i = 0; i < kIndicatorCount; ++i) {
+        before[size_t(i)] = indicators_[i]->state();
+        indicators_[i]->setColor(look.indicators[i]);
+        after[size_t(i)] = indicators_[i]->state();
+    }
+    const QString raised = RaisedAlarmsText(before, after);
+    if (!raised.isEmpty()) alarmNotice_->announce(raised);
 }
 
 // Each block's elements in their off-line look: what a block shows while it was not read.

@@ -12,6 +12,9 @@
 class QLabel;
 class QProgressBar;
 
+namespace a11y {
+class Notice;
+}
 namespace picture {
 class PictureAnimation;
 class PicturePanel;
@@ -82,4 +85,6 @@ class ProcessPicture : public QWidget {
     std::array<picture::PicturePanel*, picture::kLevelSwitchCount> levelSwitches_{};
     std::array<picture::PicturePanel*, picture::kIndicatorCount> indicators_{};
     picture::PictureText* status_ = nullptr;
+    // Tells a screen reader of each alarm raised.
+    a11y::Notice* alarmNotice_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 
 #include "config/DisplaySize.h"
 #include "monitor/Hoofd.h"
@@ -27,6 +28,12 @@ bool ChooseDisplaySize(int percent, bool online,
     const bool yes = restartNow(SizeChosenText(config::StoredDisplaySize(), online));
     config::RequestRestart(yes);
     return yes;
+}
+
+bool DisplaySizeOffered(int percent, int inEffect, QSize window, QSize available) {
+    if (percent == inEffect || percent == config::kDisplaySizes.front()) return true;
+    const QSize needed = window * percent / inEffect;
+    return needed.width() <= available.width() && needed.height() <= available.height();
 }
 
 void AddViewMenu(THoofdForm& form) {
@@ -55,6 +62,19 @@ void AddViewMenu(THoofdForm& form) {
             if (restart) form.close();
         });
     }
+    size->setToolTipsVisible(true);
+    QObject::connect(size, &QMenu::aboutToShow, &form, [&form, group] {
+        const QScreen* screen = form.screen();
+        if (!screen) return;
+        for (QAction* action : group->actions()) {
+            const int percent = action->objectName().mid(4).toInt();
+            const bool fits =
+                DisplaySizeOffered(percent, config::DisplaySizeInEffect(),
+                                   form.frameGeometry().size(), screen->availableGeometry().size());
+            action->setEnabled(fits);
+            action->setToolTip(fits ? QString() : QString("Too large for this screen"));
+        }
+    });
     // Between "Settings" and "About".
     auto* about = qobject_cast<QMenu*>(form.if1->parent());
     form.menuBar()->insertMenu(about ? about->menuAction() : nullptr, view);

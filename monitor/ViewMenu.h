@@ -3,6 +3,7 @@
 // offers to start the station again.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -18,7 +19,13 @@ QString SizeChosenText(int percent, bool online = false);
 bool ChooseDisplaySize(int percent, bool online,
                        const std::function<bool(const QString&)>& restartNow);
 
+// Whether View > Size offers `percent`: the main window, `window` large at the size in
+// effect, fits the screen's `available` room at that size (both in the toolkit's pixels at
+// the size in effect). The size in effect and the smallest are always offered.
+bool DisplaySizeOffered(int percent, int inEffect, QSize window, QSize available);
+
 // Adds "View" > "Size" before "About", the stored size checked. A size chosen with a yes
 // to the restart closes the main window as the operator would; the program starts again
-// once it has shut down.
+// once it has shut down. Each time the menu opens, a size too large for the window's screen
+// is shown disabled, and says why.
 void AddViewMenu(THoofdForm& form);

@@ -99,6 +99,9 @@ JournalWindow::JournalWindow(Recorder* recorder, QWidget* parent)
     search_ = new QLineEdit(this);
     search_->setPlaceholderText("Search");
     search_->setClearButtonEnabled(true);
+    search_->setAccessibleName("Search events");
+    from_->setAccessibleName("From");
+    to_->setAccessibleName("To");
     auto* exportButton = new QPushButton("Export CSV...", this);
 
     auto* filters = new QHBoxLayout;
@@ -112,6 +115,9 @@ JournalWindow::JournalWindow(Recorder* recorder, QWidget* parent)
 
     table_ = new QTableView(this);
     table_->setModel(model_);
+    table_->setAccessibleName("Events");
+    // One Tab stop: the arrow keys walk the cells, Tab goes on to the next control.
+    table_->setTabKeyNavigation(false);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setAlternatingRowColors(false);
     table_->verticalHeader()->hide();

@@ -108,6 +108,8 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
         edit->setCalendarPopup(true);
         edit->setEnabled(false);
     }
+    from_->setAccessibleName("From");
+    to_->setAccessibleName("To");
     auto* csv = new QPushButton("Export CSV...", this);
     auto* png = new QPushButton("Save PNG...", this);
     auto* top = new QHBoxLayout;
@@ -122,6 +124,7 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
 
     channels_ = new QListWidget(this);
     channels_->setFixedWidth(300);
+    channels_->setAccessibleName("Channels");
     for (const TrendChannel& c : all_) {
         auto* item = new QListWidgetItem(
             c.unit.isEmpty() ? c.name : QString("%1 (%2)").arg(c.name, c.unit), channels_);
@@ -145,6 +148,7 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
             chart_->zoomReset();
             redraw();
         });
+    view_->setAccessibleName("Trend chart");
     cursor_ = new QLabel(this);
 
     auto* middle = new QHBoxLayout;

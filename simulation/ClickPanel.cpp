@@ -24,13 +24,14 @@ ClickPanel::ClickPanel(const QString& caption, const QString& hint, QWidget* par
     setFocusPolicy(Qt::TabFocus);
     // Until the first read the panel has the colour of a plain button.
     setColour(palette().color(QPalette::Button));
+    connect(&spaceHold_, &config::KeyHold::ended, this, &ClickPanel::clicked);
 }
 
 void ClickPanel::setColour(const QColor& colour) {
     const QString before = accessibleValue();
     config::FillBackground(this, colour);
     const QString after = accessibleValue();
-    if (after != before) a11y::NotifyValueChanged(this, after, true);
+    if (after != before) a11y::NotifyShownChanged(this, true);
 }
 
 QColor ClickPanel::colour() const {
@@ -44,6 +45,8 @@ QString ClickPanel::accessibleValue() const {
 void ClickPanel::addAccessibleState(QAccessible::State& state) const {
     state.checkable = true;
     state.checked = colour() == sim::kFlagSetColour;
+    // Before the first read the flag is neither.
+    state.checkStateMixed = !state.checked && colour() != sim::kFlagClearColour;
 }
 
 QStringList ClickPanel::accessibleActions() const {
@@ -67,19 +70,24 @@ void ClickPanel::mouseReleaseEvent(QMouseEvent* event) {
     if (click) emit clicked();
 }
 
-// Space clicks as a button does: on its release, once however long it was held.
+// Space clicks as a button does: on its release, once however long it was held and
+// whatever its key repeat sends.
 void ClickPanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Space) return QLabel::keyPressEvent(event);
     event->accept();
-    if (!event->isAutoRepeat()) spaceDown_ = true;
+    spaceHold_.press(*event);
 }
 
 void ClickPanel::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Space) return QLabel::keyReleaseEvent(event);
     event->accept();
-    if (event->isAutoRepeat() || !spaceDown_) return;
-    spaceDown_ = false;
-    emit clicked();
+    spaceHold_.release(*event);
+}
+
+// As a button, a panel that loses the focus while Space is down is not clicked.
+void ClickPanel::focusOutEvent(QFocusEvent* event) {
+    spaceHold_.cancel();
+    QLabel::focusOutEvent(event);
 }
 
 void ClickPanel::paintEvent(QPaintEvent* event) {

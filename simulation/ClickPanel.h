@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "config/Accessible.h"
+#include "config/KeyHold.h"
 
 class ClickPanel : public QLabel, public a11y::Described {
     Q_OBJECT
@@ -15,8 +16,10 @@ class ClickPanel : public QLabel, public a11y::Described {
     void setColour(const QColor& colour);
     QColor colour() const;
 
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    // A check box: the bus carries its checked state, where a button's would be lost.
+    QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
     QString accessibleValue() const override;
+    bool valueInName() const override { return false; }
     void addAccessibleState(QAccessible::State& state) const override;
     QStringList accessibleActions() const override;
     void doAccessibleAction(const QString& name) override;
@@ -30,8 +33,10 @@ class ClickPanel : public QLabel, public a11y::Described {
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     bool pressed_ = false;
-    bool spaceDown_ = false;
+    // Space's hold: one click when it ends, whatever its key repeat sends.
+    config::KeyHold spaceHold_;
 };

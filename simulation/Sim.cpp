@@ -246,17 +246,26 @@ void TSimForm::FormActivate() {
     SetTrackBars();
 }
 
+// A slider's label shows its whole text: with the wider stand-in face a long one
+// ("Storage H2O2 tank druk: 0.36Bar") is set narrower or smaller rather than cut.
+void ShowFitting(QLabel* label, const QString& text) {
+    QFont condensed = label->parentWidget()->font();
+    condensed.setStretch(90);
+    label->setFont(config::FittingFont(condensed, text, label->contentsRect().width()));
+    label->setText(text);
+}
+
 void TSimForm::SetTrackBars() {
-    LabelWT->setText(sim::WaterTankLevelText(TrackBarWT->value()));
-    LabelBH2O2->setText(sim::BufferH2O2LevelText(TrackBarBH2O2->value()));
-    LabelBFA->setText(sim::BufferFALevelText(TrackBarBFA->value()));
-    LabelR->setText(sim::ReactorLevelText(TrackBarR->value()));
-    LabelSH2O2->setText(sim::StorageH2O2PressureText(TrackBarSH2O2->value()));
-    LabelSFA->setText(sim::StorageFAPressureText(TrackBarSFA->value()));
-    LabelWPS->setText(sim::WaterSupplyPressureText(TrackBarWPS->value()));
-    LabelTempRT->setText(sim::ReactionTankTempText(TrackBarTempRT->value()));
-    LabelTempH2O2->setText(sim::H2O2TankTempText(TrackBarTempH2O2->value()));
-    LabelTempFA->setText(sim::FATankTempText(TrackBarTempFA->value()));
+    ShowFitting(LabelWT, sim::WaterTankLevelText(TrackBarWT->value()));
+    ShowFitting(LabelBH2O2, sim::BufferH2O2LevelText(TrackBarBH2O2->value()));
+    ShowFitting(LabelBFA, sim::BufferFALevelText(TrackBarBFA->value()));
+    ShowFitting(LabelR, sim::ReactorLevelText(TrackBarR->value()));
+    ShowFitting(LabelSH2O2, sim::StorageH2O2PressureText(TrackBarSH2O2->value()));
+    ShowFitting(LabelSFA, sim::StorageFAPressureText(TrackBarSFA->value()));
+    ShowFitting(LabelWPS, sim::WaterSupplyPressureText(TrackBarWPS->value()));
+    ShowFitting(LabelTempRT, sim::ReactionTankTempText(TrackBarTempRT->value()));
+    ShowFitting(LabelTempH2O2, sim::H2O2TankTempText(TrackBarTempH2O2->value()));
+    ShowFitting(LabelTempFA, sim::FATankTempText(TrackBarTempFA->value()));
 }
 
 template <size_t N>

@@ -3,13 +3,18 @@
 // to the alarm reset, the click panels and the menu commands.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -20,6 +25,7 @@
 #include "app/Station.h"
 #include "config/Accessible.h"
 #include "config/DisplaySize.h"
+#include "config/KeyHold.h"
 #include "info/Info.h"
 #include "info/InfoRes.h"
 #include "monitor/Hoofd.h"
@@ -29,6 +35,9 @@
 #include "monitor/Tabel.h"
 #include "monitor/ViewMenu.h"
 #include "plc/PlcSession.h"
+#include "records/JournalWindow.h"
+#include "records/RecordStatus.h"
+#include "records/TrendsWindow.h"
 #include "settings/Instellingen.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/Sim.h"
@@ -115,7 +124,9 @@ QAccessibleInterface* Iface(QObject* object) {
 
 struct Event {
     QString object;
-    QString value;  // ValueChanged: the new value; StateChanged: "checked" or "pressed"
+    // NameChanged: the name now (it carries the value); StateChanged: "checked" or
+    // "pressed"; ObjectShow: "shown".
+    QString value;
     bool operator==(const Event&) const = default;
 };
 void PrintTo(const Event& e, std::ostream* os) {
@@ -129,6 +140,10 @@ void RecordEvent(QAccessibleEvent* event) {
     if (event->type() == QAccessible::ValueChanged) {
         gEvents->push_back(
             {name, static_cast<QAccessibleValueChangeEvent*>(event)->value().toString()});
+    } else if (event->type() == QAccessible::NameChanged) {
+        gEvents->push_back({name, event->accessibleInterface()->text(QAccessible::Name)});
+    } else if (event->type() == QAccessible::ObjectShow) {
+        gEvents->push_back({name, "shown"});
     } else if (event->type() == QAccessible::StateChanged) {
         const QAccessible::State s =
             static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
@@ -160,6 +175,12 @@ struct EventLog {
 void SendKey(QWidget* widget, QEvent::Type type, bool autoRepeat = false) {
     QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ", autoRepeat);
     QApplication::sendEvent(widget, &event);
+}
+
+// Waits for a condition that follows the key's release: a release is believed once no
+// press followed it for a moment.
+bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    return QTest::qWaitFor(done, ms);
 }
 
 class AccessibilityTest : public ::testing::Test {
@@ -288,57 +309,62 @@ TEST(PictureEvents, EachTickChangeIsAnnouncedOnce) {
     picture.showOfflineLook();
     EventLog log;
 
+    // What the bus hears is the name, which carries the state ("spoken").
     const struct {
         const char* name;
         std::function<void()> tick;
         const char* value;
+        const char* spoken;
         bool checkedChanges;
     } cases[] = {
         {"P106",
          [&] {
              picture.updateStatus(Flags(22, {{6, '1'}}).c_str());
          },
-         "alarm", true},
+         "alarm", "Liquid leak: alarm", true},
         // The alarm light is a push button: pressed is its state, not checked.
         {"P105",
          [&] {
              picture.updateStatus(Flags(22, {{5, '1'}, {6, '1'}}).c_str());
          },
-         "alarm", false},
-        {"P106", [&] { picture.updateStatus(Flags(22, {}).c_str()); }, "no alarm", true},
+         "alarm", "ALARM: alarm", false},
+        {"P106", [&] { picture.updateStatus(Flags(22, {}).c_str()); }, "no alarm",
+         "Liquid leak: no alarm", true},
         {"Heater",
          [&] {
              picture.updateEquipment(Flags(22, {{0, '1'}}).c_str());
          },
-         "on", true},
+         "on", "Heater: on", true},
         {"AnimPompW",
          [&] {
              picture.updateEquipment(Flags(22, {{1, '1'}}).c_str());
          },
-         "running", true},
+         "running", "Water pump: running", true},
         {"Rinse",
          [&] {
              picture.updateEquipment(Flags(22, {{17, '1'}}).c_str());
          },
-         "open", true},
-        {"AnimProces", [&] { picture.updateControlSwitches("10000"); }, "on", true},
-        {"AnimTrP", [&] { picture.updateControlSwitches("11000"); }, "on", true},
+         "open", "Rinse water valve: open", true},
+        {"AnimProces", [&] { picture.updateControlSwitches("10000"); }, "on",
+         "Control switch Proces: on", true},
+        {"AnimTrP", [&] { picture.updateControlSwitches("11000"); }, "on",
+         "Control switch Transfer pumps: on", true},
         {"Wtank_HL",
          [&] {
              picture.updateLevelSwitches(Flags(8, {{2, '0'}}, '1').c_str(), false);
          },
-         "tripped", true},
+         "tripped", "Water tank high level switch: tripped", true},
         {"Rtank_HHL",
          [&] {
              picture.updateHighHigh(Flags(8, {{7, '0'}}, '1').c_str());
          },
-         "tripped", true},
+         "tripped", "Reaction tank high-high level switch: tripped", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.value);
         log.events.clear();
         c.tick();
-        std::vector<Event> expected = {{c.name, c.value}};
+        std::vector<Event> expected = {{c.name, c.spoken}};
         if (c.checkedChanges) expected.push_back({c.name, "checked"});
         EXPECT_EQ(log.of(c.name), expected);
         EXPECT_EQ(Iface(picture.findChild<QWidget*>(c.name))->text(QAccessible::Value), c.value);
@@ -353,7 +379,8 @@ TEST(PictureEvents, EachTickChangeIsAnnouncedOnce) {
     r100[10] = 999;  // L110 and the H2O2 storage tank bar
     log.events.clear();
     picture.updateValues(r100);
-    EXPECT_EQ(log.of("L100"), (std::vector<Event>{{"L100", "23.5 \u00b0C"}}));
+    EXPECT_EQ(log.of("L100"),
+              (std::vector<Event>{{"L100", "Water temperature in reaction tank: 23.5 \u00b0C"}}));
     QAccessibleInterface* bar = Iface(picture.bar(picture::kBarH));
     EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
     EXPECT_EQ(bar->text(QAccessible::Name), "H2O2 storage tank level");
@@ -361,9 +388,105 @@ TEST(PictureEvents, EachTickChangeIsAnnouncedOnce) {
 
     log.events.clear();
     picture.showOfflineLook();
-    EXPECT_EQ(log.of("L100"), (std::vector<Event>{{"L100", "no value"}}));
-    EXPECT_EQ(log.of("P105"), (std::vector<Event>{{"P105", "offline"}}));
-    EXPECT_EQ(log.of("P106"), (std::vector<Event>{{"P106", "offline"}}));  // from no alarm
+    EXPECT_EQ(log.of("L100"),
+              (std::vector<Event>{{"L100", "Water temperature in reaction tank: no value"}}));
+    EXPECT_EQ(log.of("P105"), (std::vector<Event>{{"P105", "ALARM: offline"}}));
+    // From no alarm.
+    EXPECT_EQ(log.of("P106"), (std::vector<Event>{{"P106", "Liquid leak: offline"}}));
+}
+
+// ---- A raised alarm, told -------------------------------------------------------------
+
+TEST(AlarmNotice, EachRaisedAlarmIsToldOnce) {
+    QWidget window;
+    auto* picture = new ProcessPicture(&window);
+    window.show();
+    picture->showOfflineLook();
+    auto* notice = picture->findChild<QWidget*>("AlarmNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(Iface(notice)->role(), QAccessible::Notification);
+    EventLog log;
+    const std::string none = Flags(22, {});
+    const struct {
+        const char* what;
+        std::function<void()> read;
+        const char* told;  // empty: nothing
+    } steps[] = {
+        // Alarms already active at the first read after off-line are news.
+        {"first read",
+         [&] {
+             picture->updateStatus(Flags(22, {{6, '1'}}).c_str());
+         },
+         "Liquid leak: alarm"},
+        {"the same again",
+         [&] {
+             picture->updateStatus(Flags(22, {{6, '1'}}).c_str());
+         },
+         ""},
+        {"two more at once, the light with them",
+         [&] {
+             picture->updateStatus(Flags(22, {{5, '1'}, {6, '1'}, {12, '1'}, {21, '1'}}).c_str());
+         },
+         "Emergency stop: alarm, To high level in reaction tank: alarm"},
+        {"cleared", [&] { picture->updateStatus(none.c_str()); }, ""},
+        {"the alarm light alone",
+         [&] {
+             picture->updateStatus(Flags(22, {{5, '1'}}).c_str());
+         },
+         ""},
+        {"raised again",
+         [&] {
+             picture->updateStatus(Flags(22, {{12, '1'}}).c_str());
+         },
+         "Emergency stop: alarm"},
+        {"off-line", [&] { picture->showOfflineLook(); }, ""},
+        {"on-line with it still raised",
+         [&] {
+             picture->updateStatus(Flags(22, {{12, '1'}}).c_str());
+         },
+         "Emergency stop: alarm"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        log.events.clear();
+        step.read();
+        std::vector<Event> expected;
+        if (*step.told) expected = {{"AlarmNotice", step.told}, {"AlarmNotice", "shown"}};
+        EXPECT_EQ(log.of("AlarmNotice"), expected);
+        if (*step.told) {
+            EXPECT_EQ(Iface(notice)->text(QAccessible::Name), step.told);
+        }
+    }
+}
+
+// ---- Menus -----------------------------------------------------------------------------
+
+// Every popup menu is a menu with its items, each pressable, not an anonymous window.
+TEST_F(AccessibilityTest, PopupMenusKeepTheirItems) {
+    THoofdForm& f = *make().HoofdForm;
+    int menus = 0;
+    for (QAction* top : f.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu) continue;
+        SCOPED_TRACE(top->text().toStdString());
+        ++menus;
+        QAccessibleInterface* a = Iface(menu);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::PopupMenu);
+        QStringList items;
+        for (int i = 0; i < a->childCount(); ++i) {
+            QAccessibleInterface* item = a->child(i);
+            if (item->role() != QAccessible::MenuItem) continue;
+            items << item->text(QAccessible::Name);
+            ASSERT_NE(item->actionInterface(), nullptr);
+            EXPECT_FALSE(item->actionInterface()->actionNames().isEmpty());
+        }
+        QStringList expected;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) expected << action->text().remove('&');
+        EXPECT_EQ(items, expected);
+    }
+    EXPECT_EQ(menus, 4);  // Connection, View, About, Records
 }
 
 // ---- The alarm light by keyboard -------------------------------------------------------
@@ -380,12 +503,13 @@ TEST_F(AlarmKeyTest, SpaceHeldWritesResetWhileHeldAndClearsOnRelease) {
     EXPECT_FALSE(alarm()->focusPolicy() & Qt::ClickFocus);  // the mouse sees no change
     QAccessibleInterface* a = Iface(alarm());
     EXPECT_EQ(a->role(), QAccessible::Button);
-    EXPECT_EQ(a->text(QAccessible::Name), "ALARM");
+    EXPECT_EQ(a->text(QAccessible::Name), "ALARM: offline");
 
     SendKey(alarm(), QEvent::KeyPress);  // offline: nothing is written
 
     settle();
     SendKey(alarm(), QEvent::KeyRelease);
+    EXPECT_TRUE(WaitFor([&] { return !a->state().pressed; }));
     settle();
     EXPECT_TRUE(flagWrites().empty());
 
@@ -409,10 +533,67 @@ TEST_F(AlarmKeyTest, SpaceHeldWritesResetWhileHeldAndClearsOnRelease) {
     settle();
     EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}}));
     SendKey(alarm(), QEvent::KeyRelease);
-    settle();
+    EXPECT_TRUE(WaitFor([&] {
+        settle();
+        return flagWrites().size() == 2;
+    }));
     EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}, {"WrOF", 615, 1, "0"}}));
     EXPECT_FALSE(a->state().pressed);
     EXPECT_EQ(log.of("P105"), (std::vector<Event>{{"P105", "pressed"}, {"P105", "pressed"}}));
+}
+
+// A held Space as X11 delivers it: the first press, then a release and a press for each
+// repeat, marked as repeats when the toolkit could tell and plain when it could not, then
+// the last release. One hold is one push: F615 set once and cleared once.
+TEST_F(AlarmKeyTest, OneHoldIsOnePushWhateverTheKeyRepeatSends) {
+    make();
+    station->HoofdForm->Online1Click();
+    settle();
+    enum Marks { kMarked, kPlain, kMixed };
+    const struct {
+        const char* what;
+        Marks repeats;
+        int count;
+    } cases[] = {
+        {"repeats marked", kMarked, 30},
+        {"repeats unmarked", kPlain, 30},
+        {"some marked, some not", kMixed, 30},
+        {"no repeat", kPlain, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plc.clearCalls();
+        SendKey(alarm(), QEvent::KeyPress);
+        for (int i = 0; i < c.count; ++i) {
+            const bool marked = c.repeats == kMarked || (c.repeats == kMixed && i % 3 == 0);
+            SendKey(alarm(), QEvent::KeyRelease, marked);
+            QTest::qWait(i % 5);  // the pair's events may come a moment apart
+            SendKey(alarm(), QEvent::KeyPress, marked);
+            settle();
+        }
+        SendKey(alarm(), QEvent::KeyRelease);
+        EXPECT_TRUE(WaitFor([&] {
+            settle();
+            return flagWrites().size() >= 2;
+        }));
+        QTest::qWait(config::KeyHold::kReleaseDelayMs * 2);
+        settle();
+        EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"}, {"WrOF", 615, 1, "0"}}));
+    }
+    // Two holds a moment apart are two pushes.
+    plc.clearCalls();
+    for (int hold = 0; hold < 2; ++hold) {
+        SendKey(alarm(), QEvent::KeyPress);
+        SendKey(alarm(), QEvent::KeyRelease);
+        EXPECT_TRUE(WaitFor([&] {
+            settle();
+            return flagWrites().size() == size_t(2 * (hold + 1));
+        }));
+    }
+    EXPECT_EQ(flagWrites(), (std::vector<Call>{{"WrOF", 615, 1, "1"},
+                                               {"WrOF", 615, 1, "0"},
+                                               {"WrOF", 615, 1, "1"},
+                                               {"WrOF", 615, 1, "0"}}));
 }
 
 TEST_F(AlarmKeyTest, FocusLostWhileHeldEndsThePush) {
@@ -452,7 +633,8 @@ TEST_F(AccessibilityTest, ClickPanelTogglesWithSpaceAndReportsItsFlag) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->focusPolicy() & Qt::TabFocus);
     QAccessibleInterface* a = Iface(panel);
-    EXPECT_EQ(a->role(), QAccessible::Button);
+    // A check box: the bus carries a check box's checked state, not a button's.
+    EXPECT_EQ(a->role(), QAccessible::CheckBox);
     EXPECT_EQ(a->text(QAccessible::Name), "Dosing pomp manual");
     // Off-line the description says why the panel does nothing.
     EXPECT_EQ(a->text(QAccessible::Description),
@@ -460,6 +642,7 @@ TEST_F(AccessibilityTest, ClickPanelTogglesWithSpaceAndReportsItsFlag) {
     EXPECT_FALSE(a->state().disabled == 0);
     EXPECT_TRUE(a->state().checkable);
     EXPECT_EQ(a->text(QAccessible::Value), "unknown");
+    EXPECT_TRUE(a->state().checkStateMixed);  // neither on nor off before the first read
 
     plc.flags[612] = '0';
     s.HoofdForm->Online1Click();
@@ -467,6 +650,7 @@ TEST_F(AccessibilityTest, ClickPanelTogglesWithSpaceAndReportsItsFlag) {
     tick();  // the panel toggles only a flag it has read
     EXPECT_EQ(a->text(QAccessible::Description), "O82 - F612");
     EXPECT_EQ(a->text(QAccessible::Value), "off");
+    EXPECT_FALSE(a->state().checkStateMixed);
     plc.clearCalls();
     SendKey(panel, QEvent::KeyPress);
     settle();
@@ -477,19 +661,66 @@ TEST_F(AccessibilityTest, ClickPanelTogglesWithSpaceAndReportsItsFlag) {
     settle();
     EXPECT_TRUE(plc.calls.empty());
     SendKey(panel, QEvent::KeyRelease);
-    settle();
+    EXPECT_TRUE(WaitFor([&] {
+        settle();
+        return plc.transfers().size() == 2;
+    }));
     EXPECT_EQ(plc.transfers(), (std::vector<Call>{{"RdIOF", 612, 1, ""}, {"WrOF", 612, 1, "1"}}));
 
     EventLog log;
     tick();
     EXPECT_TRUE(a->state().checked);
     EXPECT_EQ(a->text(QAccessible::Value), "on");
-    EXPECT_EQ(log.of("P612"), (std::vector<Event>{{"P612", "on"}, {"P612", "checked"}}));
+    // Its name stays; the checked state tells.
+    EXPECT_EQ(log.of("P612"), (std::vector<Event>{{"P612", "checked"}}));
 
     plc.clearCalls();
     a->actionInterface()->doAction("Toggle");
     settle();
     EXPECT_EQ(plc.flags[612], '0');
+}
+
+// Space held on a click panel with the key repeat's unmarked pairs is one click, and a
+// panel that loses the focus while Space is down is not clicked.
+TEST_F(AccessibilityTest, ClickPanelHeldSpaceIsOneClick) {
+    Station& s = make();
+    ClickPanel* panel = s.SimForm->panelFor(612);
+    ASSERT_NE(panel, nullptr);
+    plc.flags[612] = '0';
+    s.HoofdForm->Online1Click();
+    settle();
+    tick();
+    plc.clearCalls();
+    SendKey(panel, QEvent::KeyPress);
+    for (int i = 0; i < 20; ++i) {
+        SendKey(panel, QEvent::KeyRelease);
+        SendKey(panel, QEvent::KeyPress);
+    }
+    SendKey(panel, QEvent::KeyRelease);
+    EXPECT_TRUE(WaitFor([&] {
+        settle();
+        return !plc.callsOf("WrOF").empty();
+    }));
+    QTest::qWait(config::KeyHold::kReleaseDelayMs * 2);
+    settle();
+    EXPECT_EQ(plc.callsOf("WrOF"), (std::vector<Call>{{"WrOF", 612, 1, "1"}}));
+
+    tick();
+    plc.clearCalls();
+    SendKey(panel, QEvent::KeyPress);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(panel, &out);
+    SendKey(panel, QEvent::KeyRelease);
+    QTest::qWait(config::KeyHold::kReleaseDelayMs * 2);
+    settle();
+    EXPECT_TRUE(plc.callsOf("WrOF").empty());
+
+    // Space released and Tab pressed at once: the click is not lost with the focus.
+    SendKey(panel, QEvent::KeyPress);
+    SendKey(panel, QEvent::KeyRelease);
+    QApplication::sendEvent(panel, &out);
+    settle();
+    EXPECT_EQ(plc.callsOf("WrOF"), (std::vector<Call>{{"WrOF", 612, 1, "0"}}));
 }
 
 TEST(ClickPanelState, ColourInWords) {
@@ -515,6 +746,69 @@ TEST_F(AccessibilityTest, TabGoesThroughTheProcessPageAsItReads) {
     EXPECT_EQ(chain.join(' ').toStdString(),
               "E200 E201 E211 E212 E203 E202 E213 E204 E206 E215 E209 E210 E205 E207 E218 "
               "E219 E208 E216 E220 E217 E221 E214 BtnLezen BtnWrite");
+}
+
+// ---- The other windows by keyboard ----------------------------------------------------
+
+// Escape closes every window but the main one, wherever the focus is in it.
+TEST_F(AccessibilityTest, EscapeClosesEveryOtherWindow) {
+    Station& s = make();
+    const struct {
+        const char* what;
+        QWidget* window;
+    } windows[] = {
+        {"Settings", s.InstelForm.get()},
+        {"Info", s.InfoForm.get()},
+        {"Resources", s.InfoResForm.get()},
+        {"Simulation", s.SimForm.get()},
+        {"Journal", s.RecordWindows->journal.get()},
+        {"Trends", s.RecordWindows->trends.get()},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.what);
+        ShowAndRaise(w.window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : w.window, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.window->isVisible(); }, 2000));
+    }
+}
+
+// The journal's and the trends' controls are named; Tab passes the journal's table in
+// one step, however many events it holds.
+TEST_F(AccessibilityTest, RecordWindowsAreNamedAndTheJournalTableIsOneStop) {
+    Station& s = make();
+    QWidget* journal = s.RecordWindows->journal.get();
+    QWidget* trends = s.RecordWindows->trends.get();
+    QStringList named;
+    for (QWidget* window : {journal, trends})
+        Walk(Iface(window), [&](QAccessibleInterface* a) {
+            if (a->object() && a->object()->isWidgetType() && !a->text(QAccessible::Name).isEmpty())
+                named << a->text(QAccessible::Name);
+        });
+    for (const char* name : {"Search events", "Events", "From", "To", "Channels", "Trend chart"})
+        EXPECT_TRUE(named.contains(name)) << name;
+
+    auto* table = journal->findChild<QAbstractItemView*>();
+    ASSERT_NE(table, nullptr);
+    ShowAndRaise(journal);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(journal));
+    // A few rows stand for a year of events; the cursor on the first cell.
+    QStandardItemModel rows(5, 4);
+    table->setModel(&rows);
+    table->setCurrentIndex(rows.index(0, 0));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), table);
+}
+
+// The Info window has one element the keyboard reaches, which names what it shows.
+TEST_F(AccessibilityTest, InfoWindowHasOneStop) {
+    Station& s = make();
+    QStringList stops;
+    for (QWidget* w : s.InfoForm->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus) stops << Iface(w)->text(QAccessible::Name);
+    EXPECT_EQ(stops, QStringList{"Simulatie versie 1.0   14-2-09"});
 }
 
 // ---- Commands by keyboard --------------------------------------------------------------
@@ -563,6 +857,81 @@ TEST_F(AccessibilityTest, ViewSizeIsStoredAndShownChecked) {
     QStringList menus;
     for (QAction* a : f.menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus.indexOf("&View") + 1, menus.indexOf("&About"));
+}
+
+// The status bar's panels hold their text whole, descenders (p, comma) included, and the
+// main window holds the picture and the status bar whole.
+TEST_F(AccessibilityTest, StatusBarTextsAreWhole) {
+    THoofdForm& f = *make().HoofdForm;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    int panels = 0;
+    for (QLabel* label : f.statusBar()->findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        ++panels;
+        const QFontMetrics fm(label->font());
+        // The lowest pixel of "Connection: OK, bps" lies inside the panel's contents.
+        const int textTop =
+            label->contentsRect().top() + (label->contentsRect().height() - fm.height()) / 2;
+        EXPECT_LE(textTop + fm.ascent() + fm.tightBoundingRect("p,gjy").bottom(),
+                  label->contentsRect().bottom());
+        EXPECT_GE(textTop, label->contentsRect().top());
+    }
+    EXPECT_GE(panels, 4);
+    const QRect bar = f.statusBar()->geometry();
+    EXPECT_LE(bar.bottom(), f.rect().bottom());
+    EXPECT_GE(bar.top(), f.Panel1->geometry().bottom() + 1 - 1);
+}
+
+// View > Size offers the sizes whose main window fits the screen; the one in effect and
+// 100 % always. Sizes in the toolkit's pixels at the size in effect.
+TEST(DisplaySizeFit, SizesThatFitTheScreen) {
+    const QSize window(621, 660);  // the main window with its frame
+    const struct {
+        const char* what;
+        QSize available;
+        int inEffect;
+        std::vector<int> offered;
+    } cases[] = {
+        {"1024x768", {1024, 740}, 100, {100}},             // 125 % is 825 high
+        {"1280x1024", {1280, 996}, 100, {100, 125, 150}},  // 200 % is 1320 high
+        {"1920x1440", {1920, 1412}, 100, {100, 125, 150, 200}},
+        {"800x600: not even 100 % fits", {800, 572}, 100, {100}},
+        // At 200 % on 1920x1200 the screen is 960x586 of the toolkit's pixels; 200 % runs
+        // there already, too high, and the smaller ones fit.
+        {"1920x1200 at 200 %", {960, 586}, 200, {100, 125, 150, 200}},
+        {"1280x1024 at 150 %", {853, 664}, 150, {100, 125, 150}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> offered;
+        for (int percent : config::kDisplaySizes)
+            if (DisplaySizeOffered(percent, c.inEffect, window, c.available))
+                offered.push_back(percent);
+        EXPECT_EQ(offered, c.offered);
+    }
+}
+
+// On the test's 800x800 screen the main window fits at 100 and 125 %: the larger sizes are
+// shown disabled, each saying why, when the menu opens.
+TEST_F(AccessibilityTest, SizeMenuOffersOnlyWhatFitsTheScreen) {
+    THoofdForm& f = *make().HoofdForm;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const int high = f.frameGeometry().height();
+    const int room = f.screen()->availableGeometry().height();
+    ASSERT_TRUE(high * 125 / 100 <= room && high * 150 / 100 > room) << high << " " << room;
+    auto* menu = f.findChild<QMenu*>("Size1");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    for (const char* name : {"Size100", "Size125", "Size150", "Size200"}) {
+        SCOPED_TRACE(name);
+        auto* size = f.findChild<QAction*>(name);
+        ASSERT_NE(size, nullptr);
+        const bool offered = QString(name) == "Size100" || QString(name) == "Size125";
+        EXPECT_EQ(size->isEnabled(), offered);
+        EXPECT_EQ(size->toolTip() == "Too large for this screen", !offered);
+    }
 }
 
 TEST_F(AccessibilityTest, ShortcutsRunTheCommands) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -107,8 +108,18 @@ TEST_F(Installation, LaysOutProgramsDataAndDesktopFiles) {
     EXPECT_EQ(desktop.value("Icon").toString(), id);
     QFile metainfo(path("share/metainfo/" + id + ".metainfo.xml"));
     ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(metainfo.readAll().contains(
-        QString("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(id).toUtf8()));
+    const QString info = QString::fromUtf8(metainfo.readAll());
+    EXPECT_TRUE(
+        info.contains(QString("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(id)));
+    // Its screenshots are pictures of the station the sources hold, one the default.
+    const QRegularExpression image("<image>(https://[^<]+/([^/<]+\\.png))</image>");
+    QStringList pictures;
+    for (auto it = image.globalMatch(info); it.hasNext();) pictures << it.next().captured(2);
+    EXPECT_GE(pictures.size(), 3);
+    for (const QString& picture : pictures)
+        EXPECT_TRUE(QFileInfo::exists(QString(TORAVEL_SOURCE_DIR "/docs/screenshots/") + picture))
+            << picture.toStdString();
+    EXPECT_EQ(info.count("<screenshot type=\"default\">"), 1);
 }
 
 TEST_F(Installation, PlcServerAnswersHelp) {

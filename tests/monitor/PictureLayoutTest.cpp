@@ -2,9 +2,12 @@
 // and no text runs over a line of the drawing, another text or an element.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QProgressBar>
 
+#include "config/Fonts.h"
 #include "monitor/PictureWidgets.h"
 #include "monitor/ProcessPicture.h"
 #include "resources/picture/PictureLayout.h"
@@ -47,7 +50,7 @@ void DriveWide(ProcessPicture& pic) {
     pic.updateStatus("0010000000000000000000");  // "Dosing pumps runs manual", the longest
 }
 
-TEST(PictureLayout, TextsStayClearOfLinesAndOfEachOther) {
+void ExpectTextsClear() {
     ProcessPicture pic;
     DriveWide(pic);
     const QImage art = Drawing();
@@ -79,6 +82,26 @@ TEST(PictureLayout, TextsStayClearOfLinesAndOfEachOther) {
         for (const auto& [name, box] : solid)
             EXPECT_FALSE(r.intersects(box)) << "runs into " << name.toStdString();
     }
+}
+
+TEST(PictureLayout, TextsStayClearOfLinesAndOfEachOther) {
+    ExpectTextsClear();
+}
+
+// Only DejaVu Sans, wider than the faces the picture was laid out for, where these are not
+// installed: the texts still stay clear.
+TEST(PictureLayout, TextsStayClearWithTheFallbackFace) {
+    const QStringList families = {"MS Sans Serif", "Tahoma", "Verdana", "Arial", "Segoe UI"};
+    for (const QString& family : families) {
+        QFont::removeSubstitutions(family);
+        QFont::insertSubstitution(family, "DejaVu Sans");
+    }
+    QFontDatabase::removeAllApplicationFonts();  // forgets the faces matched before
+    ASSERT_EQ(QFontInfo(config::PixelFont("MS Sans Serif", 11)).family(), "DejaVu Sans");
+    ExpectTextsClear();
+    for (const QString& family : families) QFont::removeSubstitutions(family);
+    config::InstallFontSubstitutes();
+    QFontDatabase::removeAllApplicationFonts();
 }
 
 // Each element on its part: bars inside tank walls, pumps and valves on their pipes, level

@@ -2,7 +2,10 @@
 // reads, the writes of the operator's moves, and the panel toggles.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QtCharts/QChart>
@@ -10,6 +13,7 @@
 #include <QtCharts/QValueAxis>
 #include <memory>
 
+#include "config/Fonts.h"
 #include "plc/PlcSession.h"
 #include "simulation/ClickPanel.h"
 #include "simulation/SelectionSlider.h"
@@ -112,6 +116,38 @@ TEST_F(SimFormTest, SlidersStartAsDesignedWithTheirLabels) {
         EXPECT_EQ(c.label->text(), c.text);
     }
     EXPECT_TRUE(plc.calls.empty()) << "start positions are not written";
+}
+
+// Every slider's label shows its whole text at either end of its slider, also with only
+// DejaVu Sans, wider than the faces the window was laid out for.
+TEST_F(SimFormTest, SliderLabelsShowTheirWholeTextInEitherFace) {
+    const QStringList families = {"MS Sans Serif", "Tahoma", "Verdana", "Arial", "Segoe UI"};
+    for (const char* face : {"Liberation Sans", "DejaVu Sans"}) {
+        SCOPED_TRACE(face);
+        for (const QString& family : families) {
+            QFont::removeSubstitutions(family);
+            QFont::insertSubstitution(family, face);
+        }
+        QFontDatabase::removeAllApplicationFonts();  // forgets the faces matched before
+        TSimForm window(*session);
+        ASSERT_EQ(QFontInfo(window.LabelSH2O2->font()).family(), face);
+        for (auto* slider : window.findChildren<QSlider*>()) {
+            for (int end : {slider->minimum(), slider->maximum(), 36, 24}) {
+                slider->setValue(std::clamp(end, slider->minimum(), slider->maximum()));
+                window.SetTrackBars();
+                for (QLabel* label :
+                     {window.LabelWT, window.LabelBH2O2, window.LabelBFA, window.LabelR,
+                      window.LabelTempRT, window.LabelTempH2O2, window.LabelTempFA, window.LabelWPS,
+                      window.LabelSH2O2, window.LabelSFA})
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                              label->contentsRect().width())
+                        << label->text().toStdString();
+            }
+        }
+    }
+    for (const QString& family : families) QFont::removeSubstitutions(family);
+    config::InstallFontSubstitutes();
+    QFontDatabase::removeAllApplicationFonts();
 }
 
 TEST_F(SimFormTest, SelectionBandLiesBetweenStartAndEndInEitherOrder) {
