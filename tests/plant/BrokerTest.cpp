@@ -253,10 +253,17 @@ TEST_F(BrokerTest, ABrokerRestartBringsARebirthAndTheChangesMadeMeanwhile) {
                 out.push_back(all[i]);
         return out;
     };
+    // Two flips can fall in one millisecond, so wait for the count of F610 changes, not for
+    // the last flip's time.
+    auto flipsSent = [&](const std::vector<Received>& all) {
+        size_t n = 0;
+        for (const Received& r : historical(all, before))
+            for (const auto& m : r.payload.metrics())
+                n += m.alias() == plant::AliasOf(skid::points::ProcessSwitch) ? 1 : 0;
+        return n;
+    };
     ASSERT_TRUE(subscriber->waitFor([&](const std::vector<Received>& all) {
-        std::vector<Received> h = historical(all, before);
-        return !h.empty() &&
-               h.back().payload.timestamp() >= static_cast<uint64_t>(flips.back().first);
+        return flipsSent(all) >= flips.size();
     })) << "the changes made while the broker was away did not come";
     EXPECT_TRUE(WaitUntil([&] { return publisher->statusText().contains(": connected"); }));
 
