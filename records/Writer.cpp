@@ -114,7 +114,7 @@ void Writer::loop() {
     idle_.notify_all();
 }
 
-bool Writer::startNew(const QString& path, int64_t now, const QString& why) {
+bool Writer::startNew(const QString& path, int64_t now, QString why) {
     // A damaged file does not mend itself: it is kept aside for inspection and a new record
     // starts, so the station goes on recording.
     const QString aside = SetAside(path, now);

@@ -63,7 +63,7 @@ class Writer {
     void loop();
     void handle(WriteJob&& job, bool last = false);
     bool openStore(const QString& jobPath, const QString& path, int64_t now);
-    bool startNew(const QString& path, int64_t now, const QString& why);
+    bool startNew(const QString& path, int64_t now, QString why);
     bool writeOnce(const QString& jobPath, QString& path, int64_t now);
     void trim();
 
