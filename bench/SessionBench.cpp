@@ -15,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 
 #include "monitor/Hoofd.h"
 #include "plc/ChannelSetup.h"
@@ -24,6 +22,7 @@
 #include "plc/modbus/ModbusLink.h"
 #include "settings/Instellingen.h"
 #include "simulation/Sim.h"
+#include "bench/StationBench.h"
 #include "softplc/server/ServerProcess.h"
 #include "tests/plc/modbus/RogueServer.h"
 #include "tests/support/LoopWatch.h"
@@ -155,23 +154,5 @@ BENCHMARK(BM_FrozenPlc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    plc::RegisterModbusDrivers();
-    char name[] = "/tmp/toravel-session-bench-XXXXXX";
-    const std::string dir = ::mkdtemp(name);
-    std::string error;
-    if (!g_frozen.start({"--state", dir + "/plc.state"}, &error)) {
-        std::fprintf(stderr, "cannot start toravel-plc: %s\n", error.c_str());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ::kill(g_frozen.pid(), SIGCONT);
-    g_frozen.stop(SIGTERM);
-    std::filesystem::remove_all(dir);
-    return 0;
+    return bench::RunStationBenchmarks(argc, argv, g_frozen);
 }

@@ -11,6 +11,7 @@ const BlockRead* Tick::find(const skid::Block& block) const {
             if (SameBlock(r.block, block)) return &r;
     if (simulationModeRead && SameBlock(simulationModeRead->block, block))
         return &*simulationModeRead;
+    if (settingsRead && SameBlock(settingsRead->block, block)) return &*settingsRead;
     return nullptr;
 }
 

@@ -48,6 +48,9 @@ struct Tick {
     bool picture = false;
     // F600 read on the first tick of a connection, before the picture's blocks.
     std::optional<BlockRead> simulationModeRead;
+    // The settings R200..R221 read on the first tick of a connection, after F600: the record
+    // follows the PLC's sample time (R214) and knows its settings from the start.
+    std::optional<BlockRead> settingsRead;
     // The simulation mode the tick's reads followed; unknown until F600 has been read.
     std::optional<bool> simulationMode;
     // The picture's blocks in the order read: values, equipment, control switches, level

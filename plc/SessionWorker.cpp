@@ -127,11 +127,7 @@ void SessionWorker::Core::lost(LinkResult result) {
     LinkDisconnect(handle, 0, nullptr);
     handle = 0;
     state = LinkState::Lost;
-    if (AutoReconnectOn(setup)) {
-        state = LinkState::Reconnecting;
-        attempt = 0;
-        nextAttempt = Clock::now() + std::chrono::milliseconds(options.reconnectDelayMs);
-    }
+    if (AutoReconnectOn(setup)) startReconnecting(true);
     publish(status(StatusCause::Lost, reason));
 }
 
@@ -228,17 +224,21 @@ void SessionWorker::Core::reconnect() {
     ++attempt;
     publish(status(StatusCause::Reconnecting));
     LinkResult result = LinkConnect(&handle, &setup, 0, nullptr);
-    int32_t skid = 0;
+    std::optional<int32_t> skid;
     if (result == LINK_OK) {
         // The first read is the sign of life: a PLC that accepts the connection but does
-        // not answer is not taken as back.
-        result = LinkReadRegisters(handle, skid::blocks::SkidNumber.media,
-                                   skid::blocks::SkidNumber.first, 1, &skid);
-        if (result != LINK_OK) {
+        // not answer is not taken as back. One that answers with an exception is there.
+        int32_t value = 0;
+        const LinkResult read = LinkReadRegisters(handle, skid::blocks::SkidNumber.media,
+                                                  skid::blocks::SkidNumber.first, 1, &value);
+        LinkSetup probe{};
+        if (LinkOpenState(handle, &probe) != LINK_OK || probe.IsOpen == 0) {
             const LinkResult reason = LinkCloseReason(handle);
-            if (reason != LINK_OK) result = reason;
+            result = reason != LINK_OK ? reason : (read != LINK_OK ? read : LINK_ERR_LINK_LOST);
             LinkDisconnect(handle, 0, nullptr);
             handle = 0;
+        } else if (read == LINK_OK) {
+            skid = value;
         }
     } else {
         handle = 0;
@@ -288,6 +288,7 @@ void SessionWorker::Core::tick(bool forced) {
         t.simulationModeRead = read(skid::blocks::SimulationMode);
         // A mode that cannot be read is taken as off: the bars follow the level switches.
         simulationMode = t.simulationModeRead->ok() && t.simulationModeRead->flags[0] == '1';
+        if (open()) t.settingsRead = read(skid::blocks::Settings);
     }
     t.simulationMode = simulationMode;
     auto readAll = [&](const std::vector<skid::Block>& blocks, std::vector<BlockRead>& into) {

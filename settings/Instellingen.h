@@ -106,8 +106,9 @@ class TInstelForm : public QWidget {
     void showRead(const plc::PlcReply& reply);
     // Asks Yes/No with No as the default button.
     bool confirm(const QString& question);
-    // Sends a run, stop, restart or clear command; its result shows when it comes.
-    void command(plc::PlcReply* reply);
+    // Sends a run, stop, restart or clear command; its result shows when it comes. A command
+    // that changes the settings in the PLC takes the permission to write them back.
+    void command(plc::PlcReply* reply, bool changesSettings = false);
 
     plc::PlcSession& session_;
     LinkResult controlResult_ = LINK_OK;

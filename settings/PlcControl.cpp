@@ -35,6 +35,10 @@ int32_t ClearMedia(int itemIndex) {
     return kClearMedia[static_cast<size_t>(itemIndex)];
 }
 
+bool ClearChangesSettings(int32_t media) {
+    return media == LINK_MEDIA_REGISTER || media == LINK_MEDIA_ALL;
+}
+
 QString StopQuestion() {
     return "Stop the PLC?\n\nThe PLC program stops: the skid's pumps, valves and heater are no "
            "longer controlled until the PLC is run again.";

@@ -21,6 +21,8 @@ QStringList ClearItems();
 inline constexpr int kClearStartItem = 2;
 // The letter code cleared for an item (O, R, F, T, H, A).
 int32_t ClearMedia(int itemIndex);
+// Whether clearing this medium changes the process settings R200..R221.
+bool ClearChangesSettings(int32_t media);
 
 // What the operator is asked before a command that changes what the PLC does; each
 // names what follows.

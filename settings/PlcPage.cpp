@@ -62,10 +62,13 @@ void TInstelForm::buildPlcPage() {
     connect(BTNKlockPLC, &QPushButton::clicked, this, &TInstelForm::BTNKlockPLCClick);
 }
 
-void TInstelForm::command(plc::PlcReply* reply) {
+void TInstelForm::command(plc::PlcReply* reply, bool changesSettings) {
     showOutcome("Command sent to PLC...");
-    connect(reply, &plc::PlcReply::finished, this, [this, reply] {
+    connect(reply, &plc::PlcReply::finished, this, [this, reply, changesSettings] {
         controlResult_ = reply->result();
+        // The settings the page shows are no longer what the PLC holds: written back now,
+        // they would overwrite what the command left there. Update first.
+        if (changesSettings && controlResult_ == LINK_OK) setShownFromPlc(0);
         showOutcome(settings::CommandStatusText(controlResult_));
     });
 }
@@ -94,7 +97,8 @@ void TInstelForm::BtnRestartClick() {
 
 void TInstelForm::BtnClearClick() {
     if (!confirm(settings::ClearQuestion(RadioGroup1->itemIndex()))) return;
-    command(session_.clear(settings::ClearMedia(RadioGroup1->itemIndex())));
+    const int32_t media = settings::ClearMedia(RadioGroup1->itemIndex());
+    command(session_.clear(media), settings::ClearChangesSettings(media));
 }
 
 void TInstelForm::BTNKlockPLCClick() {

@@ -188,9 +188,16 @@ TEST_F(HoofdTest, FirstRunCreatesTheKeysAndCloseWritesAllValues) {
     // All but CommonDir: the clip's folder beside the program is worked out at each start.
     EXPECT_EQ(ini.allKeys().size(), 51);
     EXPECT_FALSE(ini.contains("Dir/CommonDir"));
-    EXPECT_EQ(ini.value("Events/EventTxt37").toString(), "Reserve ");
-    EXPECT_EQ(ini.value("Events/EventTxt4").toString(), "Power fail");
-    EXPECT_EQ(ini.value("Dir/DataDir").toString(), "C:\\Skid\\");
+    // Each value is the rest of its line as it stands, read back by the station's own reader.
+    config::RegistryIni key(config::kToravelKey);
+    EXPECT_EQ(key.readStringOr("Events", "EventTxt37", ""), "Reserve ");
+    EXPECT_EQ(key.readStringOr("Events", "EventTxt4", ""), "Power fail");
+    EXPECT_EQ(key.readStringOr("Dir", "DataDir", ""), "C:\\Skid\\");
+    QFile file(IniPath(config::kToravelKey));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("\nEventTxt37=Reserve \n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nDataDir=C:\\Skid\\\n")) << text.toStdString();
     QSettings zuv(IniPath(config::kZuvKey), QSettings::IniFormat);
     EXPECT_TRUE(zuv.allKeys().isEmpty());
 }
@@ -245,6 +252,26 @@ TEST_F(HoofdTest, LongAndCommaEventTextsRoundTrip) {
     config::RegistryIni key(config::kToravelKey);
     EXPECT_EQ(key.readStringOr("Events", "EventTxt1", ""), fifty.left(42));
     EXPECT_EQ(key.readStringOr("Events", "EventTxt4", ""), "Power fail, UPS backup active");
+}
+
+// Typed in an editor that saves Latin-1, with backslashes that are no escapes.
+TEST_F(HoofdTest, LatinOneAndBackslashesAreReadAsTypedAndKeptAtClose) {
+    const QByteArray typed =
+        "[Dir]\nDataDir=C:\\new\\table\n"
+        "[Events]\nEventTxt11=F\xfcllstand\nEventTxt12=back\\\\slash\nEventTxt13=20 \xb0"
+        "C\n";
+    WriteIni(config::kToravelKey, typed);
+    auto f = create();
+    EXPECT_TRUE(testenv::TakeShownMessages().isEmpty());
+    EXPECT_EQ(f->dataDir(), "C:\\new\\table");
+    EXPECT_EQ(EventTexts[11], QString::fromUtf8("Füllstand"));
+    EXPECT_EQ(EventTexts[12], "back\\\\slash");
+    EXPECT_EQ(EventTexts[13], QString::fromUtf8("20 °C"));
+    f->FormClose();
+    QFile file(IniPath(config::kToravelKey));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    EXPECT_TRUE(after.startsWith(typed)) << after.toStdString();
 }
 
 TEST_F(HoofdTest, SimSwitchValues) {

@@ -33,6 +33,9 @@ const std::vector<Call> kTick = {
     Rd("RdIOF", 620, 8),  Rd("RdIOF", 630, 8),  Rd("RdIOF", 100, 22),
 };
 
+// The first tick of a connection reads the simulation mode and the settings first.
+const std::vector<Call> kFirst = {Rd("RdIOF", 600, 1), Rd("RdRTC", 200, 22)};
+
 std::vector<Call> With(std::vector<Call> first, const std::vector<Call>& then) {
     first.insert(first.end(), then.begin(), then.end());
     return first;
@@ -77,10 +80,10 @@ TEST_F(PollCycleTest, OfflineTicksReadNothing) {
     EXPECT_EQ(form->Panel1->valueLabel(0)->text(), kNoValueText);
 }
 
-TEST_F(PollCycleTest, FirstTickReadsTheSimulationModeThenTheSixBlocks) {
+TEST_F(PollCycleTest, FirstTickReadsTheSimulationModeAndTheSettingsThenTheSixBlocks) {
     connect();
     tick();
-    EXPECT_EQ(plc.transfers(), With({Rd("RdIOF", 600, 1)}, kTick));
+    EXPECT_EQ(plc.transfers(), With(kFirst, kTick));
     EXPECT_TRUE(form->SimulatieUit->isVisible());
     EXPECT_FALSE(form->SimulatieAan->isVisible());
     EXPECT_EQ(form->panel(3)->text(), "Simulatie is UIT");
@@ -94,7 +97,7 @@ TEST_F(PollCycleTest, SimulationModeAddsTheSimulatedLevels) {
     plc.flags[600] = '1';
     connect();
     tick();
-    std::vector<Call> expected = {Rd("RdIOF", 600, 1)};
+    std::vector<Call> expected = kFirst;
     for (const Call& c : kTick) {
         expected.push_back(c);
         if (c.address == 620) expected.push_back(Rd("RdRTC", 620, 3));
@@ -110,7 +113,7 @@ TEST_F(PollCycleTest, FailingBlocksDoNotStopTheTick) {
     connect();
     for (const Call& c : kTick) plc.fail(c.op, c.address, LINK_ERR_TIMEOUT);
     tick();
-    EXPECT_EQ(plc.transfers(), With({Rd("RdIOF", 600, 1)}, kTick));
+    EXPECT_EQ(plc.transfers(), With(kFirst, kTick));
     EXPECT_TRUE(online());  // the tick never closes the channel itself
 }
 

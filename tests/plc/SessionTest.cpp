@@ -152,6 +152,8 @@ TEST_F(SessionTest, ATickCarriesEveryReadInOrderAndTheLinkItWentOver) {
     EXPECT_EQ(t->connection, session->connection());
     ASSERT_TRUE(t->simulationModeRead);
     EXPECT_EQ(t->simulationMode, std::optional<bool>(true));
+    ASSERT_TRUE(t->settingsRead);
+    EXPECT_TRUE(t->settingsRead->ok());
     std::vector<skid::Block> read;
     for (const plc::BlockRead& r : t->pictureBlocks) read.push_back(r.block);
     const std::vector<skid::Block> picture = plc::PictureBlocks(true);
@@ -167,6 +169,7 @@ TEST_F(SessionTest, ATickCarriesEveryReadInOrderAndTheLinkItWentOver) {
     const plc::TickPtr second = tick();
     EXPECT_FALSE(second->firstOfConnection);
     EXPECT_FALSE(second->simulationModeRead);
+    EXPECT_FALSE(second->settingsRead);
     EXPECT_TRUE(second->simulationBlocks.empty());
 }
 
@@ -200,11 +203,12 @@ TEST_F(SessionTest, ARequestGoesOutBetweenTheReadsOfATick) {
     await(tickReply);
     plc.beforeCall = nullptr;
     const std::vector<Call> calls = plc.transfers();
-    ASSERT_GE(calls.size(), 3u);
+    ASSERT_GE(calls.size(), 5u);
     EXPECT_EQ(calls[0], (Call{"RdIOF", 600, 1, ""}));
-    EXPECT_EQ(calls[1], (Call{"RdRTC", 100, 22, ""}));
-    EXPECT_EQ(calls[2], (Call{"WrOF", 615, 1, "1"}));
-    EXPECT_EQ(calls[3], (Call{"RdIOF", 670, 22, ""}));
+    EXPECT_EQ(calls[1], (Call{"RdRTC", 200, 22, ""}));
+    EXPECT_EQ(calls[2], (Call{"RdRTC", 100, 22, ""}));
+    EXPECT_EQ(calls[3], (Call{"WrOF", 615, 1, "1"}));
+    EXPECT_EQ(calls[4], (Call{"RdIOF", 670, 22, ""}));
 }
 
 TEST_F(SessionTest, OffLineTakesEffectAtOnceAndNothingOfTheOldConnectionFollows) {
@@ -244,7 +248,8 @@ TEST_F(SessionTest, ALostLinkComesBackByItselfOnlyWhenThePlcAnswers) {
         [&] { return session->status().cause == StatusCause::ReconnectFailed; }, 3000));
     EXPECT_EQ(session->status().result, LINK_ERR_CONNECT);
 
-    // A PLC that takes the connection but fails the first read is not taken as back.
+    // A PLC that takes the connection but never answers the first read is not taken as back.
+    plc.failureClosesLink = true;
     plc.fail("RdRTC", 10, LINK_ERR_TIMEOUT);
     plc.connectResult = LINK_OK;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -255,7 +260,17 @@ TEST_F(SessionTest, ALostLinkComesBackByItselfOnlyWhenThePlcAnswers) {
         3000));
     EXPECT_FALSE(session->isOnline());
     EXPECT_FALSE(plc.linkOpen_);
+    // One that answers it with an exception is there, though its skid number is unknown.
+    plc.failureClosesLink = false;
+    plc.fail("RdRTC", 10, LINK_ERR_MB_ILLEGAL_ADDRESS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->isOnline(); }, 3000));
+    EXPECT_EQ(session->status().cause, StatusCause::Reconnected);
+    EXPECT_FALSE(session->status().skidNumber.has_value());
     plc.heal("RdRTC", 10);
+    plc.connectResult = LINK_ERR_CONNECT;
+    plc.dropLink();
+    tick();
+    plc.connectResult = LINK_OK;
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->isOnline(); }, 3000));
     EXPECT_EQ(session->status().cause, StatusCause::Reconnected);
     EXPECT_EQ(session->status().skidNumber, std::optional<int32_t>(6));

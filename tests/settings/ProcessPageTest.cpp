@@ -224,9 +224,13 @@ TEST_F(ProcessPageTest, OnlyValuesReadFromThisPlcInThisConnectionAreWritten) {
     form->BtnLezenClick();
     settle();
     EXPECT_TRUE(form->BtnWrite->isEnabled());
-    // A new connection is another PLC as far as the page knows.
+    // A new connection is another PLC as far as the page knows: Write says so at once, while
+    // the window stays active, not only at its next activation.
+    const QString shown = form->statusText();
     disconnectPlc();
     connectPlc();
+    EXPECT_FALSE(form->BtnWrite->isEnabled());
+    EXPECT_EQ(form->statusText(), shown);
     activate();
     EXPECT_FALSE(form->BtnWrite->isEnabled());
     form->BtnWriteClick();
@@ -240,6 +244,33 @@ TEST_F(ProcessPageTest, OnlyValuesReadFromThisPlcInThisConnectionAreWritten) {
     ASSERT_EQ(block.size(), 22u);
     EXPECT_EQ(block[5], 60);
     EXPECT_EQ(block[14], 1430);
+}
+
+// A clear of the registers puts the skid's factory settings back: what the page shows is no
+// longer what the PLC holds, so it may not be written back until it has been read again.
+TEST_F(ProcessPageTest, AfterAClearOfTheRegistersWriteWaitsForAnUpdate) {
+    for (int a = 200; a <= 221; ++a) plc.registers[a] = 60;
+    plc.registers[214] = 1430;
+    connectPlc();
+    const struct {
+        int item;  // on the Resorses: radio group
+        bool writable;
+    } cases[] = {{1, false}, {5, false}, {0, true}, {2, true}, {3, true}, {4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        form->BtnLezenClick();
+        settle();
+        ASSERT_TRUE(form->BtnWrite->isEnabled());
+        form->RadioGroup1->setItemIndex(c.item);
+        testenv::AnswerNextModal([](QWidget* box) { testenv::ClickButton(box, "Yes"); });
+        form->BtnClearClick();
+        settle();
+        EXPECT_EQ(form->BtnWrite->isEnabled(), c.writable);
+        plc.clearCalls();
+        form->BtnWriteClick();
+        settle();
+        EXPECT_EQ(plc.callsOf("WrRTC").size(), c.writable ? 1u : 0u);
+    }
 }
 
 TEST_F(ProcessPageTest, GuardFollowsTheConnectionAtEachActivation) {

@@ -136,6 +136,7 @@ std::vector<Call> FakePlc::transfers() const {
 }
 
 LinkResult FakePlc::failureFor(const std::string& op, int address) const {
+    std::lock_guard lock(failuresMutex_);
     const auto it = failures_.find({op, address});
     return it == failures_.end() ? LINK_OK : it->second;
 }

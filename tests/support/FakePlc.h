@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -54,13 +55,18 @@ class FakePlc {
     std::atomic<LinkResult> connectResult{LINK_OK};
     // A connect that the driver accepts but whose link never reports open.
     bool connectButNotOpen = false;
-    // Make op at address fail with code until healed ("RdRTC", 100).
+    // Make op at address fail with code until healed ("RdRTC", 100). Safe while the PLC
+    // session's own reconnect attempts run.
     void fail(const std::string& op, int address, LinkResult code) {
+        std::lock_guard lock(failuresMutex_);
         failures_[{op, address}] = code;
     }
-    void heal(const std::string& op, int address) { failures_.erase({op, address}); }
+    void heal(const std::string& op, int address) {
+        std::lock_guard lock(failuresMutex_);
+        failures_.erase({op, address});
+    }
     // A scripted failure also closes the link, as a timeout or a bad reply does.
-    bool failureClosesLink = false;
+    std::atomic<bool> failureClosesLink{false};
     // Writes are answered with success and thrown away.
     bool ignoreWrites = false;
     LinkResult disconnectResult = LINK_OK;
@@ -76,6 +82,7 @@ class FakePlc {
     std::atomic<bool> linkOpen_{false};
 
   private:
+    mutable std::mutex failuresMutex_;
     std::map<std::pair<std::string, int>, LinkResult> failures_;
 };
 
