@@ -125,6 +125,11 @@ void Recorder::plcIs(const QString& plc) {
 // ---- The poll tick ---------------------------------------------------------------------
 
 void Recorder::tick(const plc::Tick& tick) {
+    // The first tick of each connection reads R200..R221: the log follows the PLC's sample
+    // time (R214) from the start, and a settings write is compared with what the PLC held.
+    if (const auto& read = tick.settingsRead;
+        read && read->ok() && read->registers.size() >= static_cast<size_t>(kValueCount))
+        settingsRead(LINK_OK, read->values());
     if (!tick.picture) return;  // a tick of the simulation window's blocks only
     if (tick.state != plc::LinkState::Open && tick.pictureBlocks.empty()) {
         offlineTick();
