@@ -16,7 +16,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -176,17 +176,21 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
             auto yOf = [&](double v) {
                 return plot.bottom() - (v - low) / (high - low) * plot.height();
             };
-            QPainterPath path;
-            for (const auto& piece : TrendPieces(lines_[s], c.divisor)) {
-                path.moveTo(xOf(static_cast<int64_t>(piece.front().x())), yOf(piece.front().y()));
-                for (size_t i = 1; i < piece.size(); ++i)
-                    path.lineTo(xOf(static_cast<int64_t>(piece[i].x())), yOf(piece[i].y()));
-                if (piece.size() == 1)
-                    path.lineTo(xOf(static_cast<int64_t>(piece[0].x())) + 1, yOf(piece[0].y()));
-            }
+            // Each piece its own polyline, with a pen one pixel wide that the painter draws
+            // without outlining it first: a week whose buckets each span the whole height
+            // paints in milliseconds instead of a second.
             const QColor colour = kColours[s % std::size(kColours)];
-            painter->setPen(QPen(colour, 1.5));
-            painter->drawPath(path);
+            QPen pen(colour, 1);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            QPolygonF polyline;
+            for (const auto& piece : TrendPieces(lines_[s], c.divisor)) {
+                polyline.clear();
+                for (const QPointF& p : piece)
+                    polyline << QPointF(xOf(static_cast<int64_t>(p.x())), yOf(p.y()));
+                if (polyline.size() == 1) polyline << polyline.front() + QPointF(1, 0);
+                painter->drawPolyline(polyline);
+            }
             if (cursor) {
                 const int64_t t =
                     fromMs_ + static_cast<int64_t>((*cursor - plot.left()) / plot.width() * span);

@@ -37,6 +37,9 @@ class TrendsWindow : public QWidget {
     // Writes the shown range's rows off the window's thread and waits, the window going on
     // meanwhile; false when it could not (the reason in the status line).
     bool exportCsv(const QString& fileName);
+    // Starts writing the shown range's rows as the Export button does; exportFinished
+    // follows (a message box too when ask is true and it failed).
+    void startExport(const QString& fileName, bool ask);
     bool exportPng(const QString& fileName);
     // What is drawn: the pieces of each chosen channel.
     const std::vector<std::vector<TrendPoint>>& lines() const { return lines_; }
@@ -72,7 +75,6 @@ class TrendsWindow : public QWidget {
     void presetChanged();
     std::vector<int> chosen() const;
     QString recordPath() const;
-    void startExport(const QString& fileName, bool ask);
 
     Recorder* recorder_;
     RecordReader* reader_;
