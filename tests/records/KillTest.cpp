@@ -15,6 +15,7 @@
 
 #include "app/StopSignals.h"
 #include "records/DataFolder.h"
+#include "records/Queries.h"
 #include "records/Recorder.h"
 #include "records/Store.h"
 #include "tests/records/RecordFixture.h"
@@ -150,6 +151,17 @@ TEST(RecordKill, EveryCommittedTickSurvivesKill9) {
     ASSERT_EQ(events.size(), 3u) << ::testing::PrintToString(events);
     EXPECT_TRUE(events[1].startsWith("connection|Station closed|not closed by the station"))
         << events[1];
+    // Said of the station that was killed, at its last write.
+    {
+        QSqlDatabase db = records::OpenReader(path, "killed-station");
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT t, station FROM events WHERE text = 'Station closed'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(1).toString(), records::StationName());
+        // Its last write (the killed station ticked faster than its clock: rows run ahead).
+        EXPECT_GT(q.value(0).toLongLong(), rows.front().first);
+    }
+    QSqlDatabase::removeDatabase("killed-station");
     EXPECT_EQ(events[2], "connection|On-line: connection made|OK");
 }
 

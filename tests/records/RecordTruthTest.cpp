@@ -61,6 +61,27 @@ TEST_F(RecordDamage, GarbageInTheDataPagesSetsTheRecordAsideAndANewOneStarts) {
     EXPECT_EQ(R100Of(path()), (std::vector<int>{2, 3}));
 }
 
+// Damage in old pages that no write touches: found when the record is opened, not left for
+// the journal to read as no events.
+TEST_F(RecordDamage, DamageInOldPagesIsFoundWhenTheRecordIsOpened) {
+    connect();
+    for (int i = 1; i <= 3000; ++i)
+        recorder->plcCommand(QString("Run %1 with some words to fill the page").arg(i), LINK_OK);
+    tick(1);
+    makeRecorder(dir.path());
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 40 * 4096);
+        file.seek(10 * 4096);  // old events, far from where new rows go
+        file.write(QByteArray(4 * 4096, '\x5A'));
+    }
+    connect();
+    tick(2);
+    EXPECT_EQ(QDir(dir.path()).entryList({"Toravel-skid6.db.damaged-*"}).size(), 1);
+    EXPECT_TRUE(HasEvent(events(), "recording|Damaged record set aside|"));
+}
+
 // Damage that appears while the station writes: found by the next write, set aside then.
 TEST_F(RecordDamage, DamageMetWhileWritingSetsTheRecordAside) {
     connect();
