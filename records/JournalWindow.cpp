@@ -124,9 +124,9 @@ JournalWindow::JournalWindow(Recorder* recorder, QWidget* parent)
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(0, 140);
     table_->setColumnWidth(1, 90);
-    table_->setColumnWidth(2, 220);
-    table_->setColumnWidth(3, 200);
-    table_->setColumnWidth(4, 130);
+    table_->setColumnWidth(2, 190);
+    table_->setColumnWidth(3, 170);
+    table_->setColumnWidth(4, 90);
 
     count_ = new QLabel(this);
     path_ = new QLabel(this);

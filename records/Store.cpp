@@ -1,5 +1,6 @@
 #include "records/Store.h"
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,7 +156,12 @@ bool RunAlive(int64_t run) {
 
 QString StationName() {
     QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME", "?");
+    if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty()) {
+        // Started without a login's environment (a service, a desktop's autostart).
+        const passwd* entry = ::getpwuid(::getuid());
+        user = entry && entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString("?");
+    }
     return user + "@" + QSysInfo::machineHostName();
 }
 
