@@ -47,7 +47,9 @@ QString JournalTime(int64_t utcMs, const QTimeZone& zone) {
 JournalModel::JournalModel(QObject* parent)
     : QAbstractTableModel(parent), reader_(new RecordReader(this)) {}
 
-JournalModel::~JournalModel() = default;
+JournalModel::~JournalModel() {
+    delete reader_;  // its thread ends before the rows its results go to
+}
 
 void JournalModel::setRecord(const QString& path) {
     if (path == path_) return;

@@ -264,7 +264,9 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
         });
 }
 
-TrendsWindow::~TrendsWindow() = default;
+TrendsWindow::~TrendsWindow() {
+    delete reader_;  // its thread ends before the lines its results go to
+}
 
 void TrendsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
