@@ -4,6 +4,7 @@
 #include "app/PictureGrab.h"
 #include "app/Restart.h"
 #include "app/Station.h"
+#include "app/StopSignals.h"
 #include "config/DisplaySize.h"
 #include "monitor/Hoofd.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char* argv[]) {
     {
         Station station;
         station.HoofdForm->show();
+        // Shut-down and log-out close the station as Exit does: the record says so.
+        CloseOnStopSignals(*station.HoofdForm);
         GrabPictureIfAsked(*station.HoofdForm);
         result = app.exec();
     }

@@ -1,16 +1,25 @@
 // Cost of the station's record: poll ticks of the main window with and without recording,
 // interleaved at random, against the built-in skid and against toravel-plc over Modbus TCP; reading
-// and thinning 7 days of trend data; and the record's size after a simulated day.
+// and thinning 7 days of trend data; the record's size after a simulated day; and how long
+// the window thread is held up while the trends draw a week of a flaky link, switch range,
+// export a year, and while the journal searches ten years.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QLineSeries>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QValueAxis>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,9 +37,11 @@
 #include "plc/modbus/ModbusLink.h"
 #include "records/DataFolder.h"
 #include "records/JournalModel.h"
+#include "records/JournalWindow.h"
 #include "records/Queries.h"
 #include "records/Recorder.h"
 #include "records/Store.h"
+#include "records/TrendChannels.h"
 #include "records/TrendsWindow.h"
 #include "softplc/server/ServerProcess.h"
 
@@ -266,6 +277,7 @@ void BM_TrendWindow7Days(benchmark::State& state) {
     window.setChannels({0, 3, 6, 9});
     for (auto _ : state) {
         window.showRange(now - 7 * 86'400'000LL, now);
+        window.sync();  // read on the window's reading thread
         QPixmap picture = window.grab();
         benchmark::DoNotOptimize(picture);
     }
@@ -313,7 +325,10 @@ void BM_JournalYearFilter(benchmark::State& state) {
         filter.fromMs = now - 180 * 86'400'000LL;
         filter.toMs = now - 179 * 86'400'000LL;
     }
-    for (auto _ : state) model.setFilter(filter);
+    for (auto _ : state) {
+        model.setFilter(filter);
+        model.sync();  // the query runs on the model's reading thread
+    }
     state.counters["matching"] = model.matching();
 }
 
@@ -332,8 +347,258 @@ void BM_JournalYearDeepPage(benchmark::State& state) {
     db.close();
 }
 
+// ---- The window thread held up --------------------------------------------------------
+//
+// An operation of a window is started and the window's event loop runs until it is done;
+// the longest time between two turns of the loop (the start itself included) is how long
+// the operator could not move, type or see anything change. The goal is 50 ms at most.
+
+struct Gap {
+    double longestMs = 0;  // the window thread held up
+    double doneMs = 0;     // from the start until done
+};
+
+Gap WindowGap(const std::function<void()>& start, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    int64_t last = clock.nsecsElapsed();
+    start();
+    Gap gap;
+    for (;;) {
+        const int64_t now = clock.nsecsElapsed();
+        gap.longestMs = std::max(gap.longestMs, static_cast<double>(now - last) / 1e6);
+        last = now;
+        if (done()) break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    gap.doneMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return gap;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A week of a flaky link: every 5 minutes one tick's read failed (a gap row), 48 hours at
+// one row a second, the minute rows flagged, 7 days of logged rows at one a minute.
+void FillFlakyWeek(records::Batch& batch, int64_t now) {
+    auto values = [](int64_t t) {
+        records::Values v{};
+        for (int i = 0; i < records::kValueCount; ++i)
+            v[static_cast<size_t>(i)] = static_cast<int32_t>(200 + (t / 1000 + 37 * i) % 300);
+        return v;
+    };
+    for (int64_t t = now - 7 * 86'400'000LL; t < now; t += 60'000)
+        batch.logged.push_back(
+            {t, (t / 60'000) % 5 == 0 ? std::nullopt : std::optional(values(t))});
+    for (int64_t t = now - 48 * 3'600'000LL; t < now; t += 1000) {
+        const bool gap = (t / 1000) % 300 == 0;
+        batch.samples.push_back({t, gap ? std::nullopt : std::optional(values(t))});
+        if (t % 60'000 == 0)
+            batch.minutes.push_back(
+                {t, (t / 60'000) % 5 == 0, std::make_pair(values(t), values(t + 59'000))});
+    }
+}
+
+// The week drawn as the window drew it before: one chart series per piece between gaps.
+double DrawPerPieceSeries(QChartView& view,
+                          const std::vector<std::vector<records::TrendPoint>>& lines, int64_t from,
+                          int64_t to) {
+    QElapsedTimer clock;
+    clock.start();
+    QChart* chart = view.chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    auto* x = new QDateTimeAxis(chart);
+    auto* y = new QValueAxis(chart);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (const auto& line : lines)
+        for (const auto& piece : records::TrendPieces(line, 10)) {
+            auto* series = new QLineSeries(chart);
+            series->replace(QList<QPointF>(piece.begin(), piece.end()));
+            chart->addSeries(series);
+            series->attachAxis(x);
+            series->attachAxis(y);
+        }
+    y->setRange(0, 60);
+    x->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+    QPixmap picture = view.grab();
+    benchmark::DoNotOptimize(picture);
+    QCoreApplication::processEvents();  // the scene's own follow-up work
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    // Gone before the window is measured again: its scene's work does not fall into that.
+    chart->removeAllSeries();
+    QCoreApplication::processEvents();
+    return ms;
+}
+
+// The trends window drawing a week of a flaky link, four pens, from the range chosen to
+// the picture on screen; beside it, interleaved, the same lines drawn as one series per
+// piece (as the window drew them before).
+void BM_TrendFlakyWeek(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const int64_t now = QDateTime::currentMSecsSinceEpoch() / 60'000 * 60'000;
+    MadeRecord(dir.path(), 6, now, FillFlakyWeek);
+    records::RecorderOptions options;
+    options.folder = dir.path();
+    records::Recorder recorder(options);
+    records::TrendsWindow window(&recorder);
+    window.resize(980, 600);
+    window.show();
+    window.setRangeChoice(5);
+    window.setChannels({0, 3, 6, 9});
+    window.sync();
+    QChartView before(new QChart);
+    before.resize(680, 520);
+    std::vector<double> drawn, gaps, perPiece;
+    size_t pieces = 0;
+    for (auto _ : state) {
+        bool done = false;
+        auto once = QObject::connect(&window, &records::TrendsWindow::drawn, [&] { done = true; });
+        const Gap gap =
+            WindowGap([&] { window.showRange(now - 7 * 86'400'000LL, now); }, [&] { return done; });
+        QObject::disconnect(once);
+        QPixmap picture = window.grab();  // what the operator sees, painted
+        benchmark::DoNotOptimize(picture);
+        drawn.push_back(gap.doneMs);
+        gaps.push_back(gap.longestMs);
+        perPiece.push_back(DrawPerPieceSeries(before, window.lines(), now - 7 * 86'400'000LL, now));
+        pieces = 0;
+        for (const auto& line : window.lines()) pieces += records::TrendPieces(line, 10).size();
+    }
+    state.counters["drawn_ms"] = Median(drawn);
+    state.counters["window_gap_ms"] = Median(gaps);
+    state.counters["per_piece_series_ms"] = Median(perPiece);
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+
+// Switching the same week back to 10 minutes: how long the window is held up.
+void BM_TrendRangeSwitch(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const int64_t now = QDateTime::currentMSecsSinceEpoch() / 60'000 * 60'000;
+    MadeRecord(dir.path(), 6, now, FillFlakyWeek);
+    records::RecorderOptions options;
+    options.folder = dir.path();
+    records::Recorder recorder(options);
+    records::TrendsWindow window(&recorder);
+    window.resize(980, 600);
+    window.show();
+    window.setChannels({0, 3, 6, 9});
+    std::vector<double> gaps, drawn;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.setRangeChoice(4);  // 7 days
+        window.sync();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        bool done = false;
+        auto once = QObject::connect(&window, &records::TrendsWindow::drawn, [&] { done = true; });
+        const Gap gap = WindowGap([&] { window.setRangeChoice(0); }, [&] { return done; });
+        QObject::disconnect(once);
+        gaps.push_back(gap.longestMs);
+        drawn.push_back(gap.doneMs);
+    }
+    state.counters["window_gap_ms"] = Median(gaps);
+    state.counters["drawn_ms"] = Median(drawn);
+}
+
+// A year of logged rows at one a minute (525 600), for the export.
+void FillYearLogged(records::Batch& batch, int64_t now) {
+    for (int64_t t = now - 365 * 86'400'000LL; t < now; t += 60'000) {
+        records::Values v{};
+        for (int i = 0; i < records::kValueCount; ++i)
+            v[static_cast<size_t>(i)] = static_cast<int32_t>((t / 60'000 + i) % 500);
+        batch.logged.push_back({t, v});
+    }
+}
+
+// Exporting a year of the trend as CSV: the window held up, and the time to the file.
+void BM_TrendYearCsvExport(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const int64_t now = QDateTime::currentMSecsSinceEpoch() / 60'000 * 60'000;
+    MadeRecord(dir.path(), 6, now, FillYearLogged);
+    records::RecorderOptions options;
+    options.folder = dir.path();
+    records::Recorder recorder(options);
+    records::TrendsWindow window(&recorder);
+    window.resize(980, 600);
+    window.show();
+    window.setRangeChoice(5);
+    window.setChannels({0, 3, 6, 9});
+    window.showRange(now - 365 * 86'400'000LL, now);
+    window.sync();
+    std::vector<double> gaps, written;
+    for (auto _ : state) {
+        bool done = false;
+        auto once = QObject::connect(&window, &records::TrendsWindow::exportFinished,
+                                     [&](bool, const QString&) { done = true; });
+        const Gap gap = WindowGap(
+            [&] { window.startExport(dir.filePath("year.csv"), false); },  // the button's way
+            [&] { return done; });
+        QObject::disconnect(once);
+        gaps.push_back(gap.longestMs);
+        written.push_back(gap.doneMs);
+    }
+    state.counters["window_gap_ms"] = Median(gaps);
+    state.counters["written_ms"] = Median(written);
+    state.counters["MB"] = static_cast<double>(QFileInfo(dir.filePath("year.csv")).size()) / 1e6;
+}
+
+// Ten years of a busy skid's journal (300 events a day, 1 095 000 events): one keystroke
+// in the search box, the window held up and the time until the matching events show.
+void FillTenYearsOfEvents(records::Batch& batch, int64_t now) {
+    for (int year = 0; year < 10; ++year) {
+        records::Batch one;
+        FillYearOfEvents(one, now - year * 365 * 86'400'000LL);
+        batch.append(std::move(one));
+    }
+}
+
+void BM_JournalSearchKeystroke(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    MadeRecord(dir.path(), 7, now, FillTenYearsOfEvents);
+    records::RecorderOptions options;
+    options.folder = dir.path();
+    records::Recorder recorder(options);
+    records::JournalWindow journal(&recorder);
+    journal.resize(860, 520);
+    journal.show();
+    journal.model()->sync();
+    auto* search = journal.findChild<QLineEdit*>();
+    const QString words[] = {"e", "em", "eme", "emer", "emerg"};
+    std::vector<double> gaps, shown;
+    int i = 0;
+    for (auto _ : state) {
+        const QString text = words[i++ % 5];
+        search->clear();
+        journal.model()->sync();
+        QCoreApplication::processEvents();
+        bool done = false;
+        auto once = QObject::connect(journal.model(), &records::JournalModel::firstPageShown,
+                                     [&] { done = true; });
+        const Gap gap = WindowGap([&] { search->setText(text); }, [&] { return done; });
+        QObject::disconnect(once);
+        gaps.push_back(gap.longestMs);
+        shown.push_back(gap.doneMs);
+    }
+    state.counters["window_gap_ms"] = Median(gaps);
+    state.counters["shown_ms"] = Median(shown);
+    state.counters["events"] = journal.model()->matching();
+}
+
 }  // namespace
 
+BENCHMARK(BM_TrendFlakyWeek)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TrendRangeSwitch)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TrendYearCsvExport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JournalSearchKeystroke)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TrendWindow7Days)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PollTickRecorded)
     ->ArgsProduct({{kBuiltIn, kModbus}, {8000}})

@@ -1,6 +1,7 @@
 #include "records/Csv.h"
 
 #include <QDateTime>
+#include <cstdlib>
 
 namespace records {
 
@@ -29,6 +30,26 @@ QString IsoLocalTime(int64_t utcMs) {
         .toString(Qt::ISODateWithMs);
 }
 
+bool LocalTimeRepeats(int64_t utcMs, const QTimeZone& zone) {
+    const int offset = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC));
+    // The same wall-clock time under another offset the zone had within a day of it.
+    for (const int64_t around : {utcMs - 86'400'000LL, utcMs + 86'400'000LL}) {
+        const int other = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(around, Qt::UTC));
+        if (other == offset) continue;
+        const int64_t twin = utcMs + (static_cast<int64_t>(offset) - other) * 1000;
+        if (zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(twin, Qt::UTC)) == other) return true;
+    }
+    return false;
+}
+
+QString OffsetText(int seconds) {
+    const int minutes = std::abs(seconds) / 60;
+    return QString("%1%2:%3")
+        .arg(seconds < 0 ? '-' : '+')
+        .arg(minutes / 60, 2, 10, QChar('0'))
+        .arg(minutes % 60, 2, 10, QChar('0'));
+}
+
 QString CsvNumber(int32_t value, int divisor, const QLocale& locale) {
     const double scaled = divisor > 1 ? static_cast<double>(value) / divisor : value;
     QLocale plain = locale;
@@ -44,10 +65,11 @@ QByteArray Utf8WithMark(const QString& text) {
 
 QByteArray EventsCsv(const std::vector<StoredEvent>& rows, const QLocale& locale) {
     const QChar sep = CsvSeparator(locale);
-    QString text = CsvLine({"Time", "Kind", "Text", "Details"}, sep);
+    // Station and PLC come last: files of earlier versions keep their columns' places.
+    QString text = CsvLine({"Time", "Kind", "Text", "Details", "Station", "PLC"}, sep);
     for (const StoredEvent& row : rows)
         text += CsvLine({IsoLocalTime(row.event.utcMs), KindName(row.event.kind), row.event.text,
-                         row.event.details},
+                         row.event.details, row.event.station, row.event.plc},
                         sep);
     return Utf8WithMark(text);
 }

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <vector>
 
 #include "records/Event.h"
@@ -18,6 +19,11 @@ QChar CsvSeparator(const QLocale& locale);
 QString CsvLine(const QStringList& fields, QChar separator);
 // "2027-01-15T10:00:00.250+01:00" in the PC's time zone.
 QString IsoLocalTime(int64_t utcMs);
+// Whether the wall-clock time at utcMs also stands for another moment in the zone (the
+// hour the clocks go back).
+bool LocalTimeRepeats(int64_t utcMs, const QTimeZone& zone);
+// An offset from UTC in seconds as "+01:00".
+QString OffsetText(int seconds);
 // A register value divided by its scale, shortest form, the locale's separator.
 QString CsvNumber(int32_t value, int divisor, const QLocale& locale);
 

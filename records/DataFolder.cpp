@@ -22,8 +22,21 @@ QString RecordPath(const QString& folder, int skid) {
 
 QString LatestRecord(const QString& folder) {
     const QFileInfoList files =
-        QDir(folder).entryInfoList({"Toravel-skid*.db"}, QDir::Files, QDir::Time);
+        QDir(folder).entryInfoList({"Toravel-*.db"}, QDir::Files, QDir::Time);
     return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+QString RecordWithoutSkid(const QString& folder) {
+    const QString latest = LatestRecord(folder);
+    return latest.isEmpty() ? QDir(folder).filePath("Toravel-station.db") : latest;
+}
+
+QString ApartPath(const QString& path, const QString& plc) {
+    QString name;
+    for (const QChar c : plc) name += c.isLetterOrNumber() || c == '.' || c == ' ' ? c : QChar('-');
+    QString base = path;
+    if (base.endsWith(".db")) base.chop(3);
+    return base + " (" + name.simplified() + ").db";
 }
 
 }  // namespace records

@@ -30,10 +30,32 @@ QString KindName(EventKind kind);
 std::optional<EventKind> KindFromName(const QString& name);
 
 struct Event {
+    Event() = default;
+    Event(int64_t t, EventKind k, QString what, QString more = QString(),
+          QString byStation = QString(), QString fromPlc = QString())
+        : utcMs(t),
+          kind(k),
+          text(std::move(what)),
+          details(std::move(more)),
+          station(std::move(byStation)),
+          plc(std::move(fromPlc)) {}
+
     int64_t utcMs = 0;  // the PC's time, milliseconds since 1970 UTC
     EventKind kind = EventKind::Recording;
     QString text;
     QString details;
+    // Who recorded it ("operator@control-pc") and from which PLC ("Modbus TCP 10.0.0.7:502");
+    // empty where not known (events of records written before these were kept).
+    QString station;
+    QString plc;
+};
+
+// The start of a run of samples: which station read them from which PLC. A run ends at the
+// next gap row.
+struct SampleRun {
+    int64_t utcMs = 0;
+    QString station;
+    QString plc;
 };
 
 // R100..R121 as one tick read them.
@@ -61,12 +83,20 @@ struct Batch {
     std::vector<Sample> samples;     // full rate, kept 48 hours
     std::vector<Sample> logged;      // one per sample interval (R214), kept for the retention
     std::vector<MinuteRow> minutes;  // the current minute so far, kept 48 hours
+    std::vector<SampleRun> runs;     // kept as long as the logged rows
     bool empty() const {
-        return events.empty() && samples.empty() && logged.empty() && minutes.empty();
+        return events.empty() && samples.empty() && logged.empty() && minutes.empty() &&
+               runs.empty();
     }
     void append(Batch&& other);
     void clear();
 };
+
+// Keeps a batch that cannot be written within limits: the oldest rows and events go, and
+// what went leaves its mark: a gap row where samples were dropped (the trend breaks there
+// instead of bridging the hole) and an event that says how many events were not recorded.
+// Of the minute rows only the latest of each minute is kept.
+void TrimBatch(Batch& batch, size_t maxSamples, size_t maxEvents);
 
 }  // namespace records
 

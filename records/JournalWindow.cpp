@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -9,12 +10,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "records/Csv.h"
 #include "records/JournalModel.h"
+#include "records/RecordReader.h"
 #include "records/Recorder.h"
 
 namespace records {
@@ -125,7 +130,9 @@ JournalWindow::JournalWindow(Recorder* recorder, QWidget* parent)
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(0, 140);
     table_->setColumnWidth(1, 90);
-    table_->setColumnWidth(2, 260);
+    table_->setColumnWidth(2, 190);
+    table_->setColumnWidth(3, 170);
+    table_->setColumnWidth(4, 90);
 
     count_ = new QLabel(this);
     path_ = new QLabel(this);
@@ -141,6 +148,23 @@ JournalWindow::JournalWindow(Recorder* recorder, QWidget* parent)
     layout->addLayout(footer);
 
     auto changed = [this] { applyFilter(); };
+    // A search runs once typing pauses; each keystroke only restarts this timer.
+    typing_ = new QTimer(this);
+    typing_->setSingleShot(true);
+    typing_->setInterval(150);
+    connect(typing_, &QTimer::timeout, this, changed);
+    connect(model_, &JournalModel::firstPageShown, this, &JournalWindow::showCount);
+    connect(model_, &JournalModel::rowsAddedAbove, this, [this](int count) {
+        // The operator reading further down keeps his place and his selection: the view
+        // moves with the rows he looks at. At the top, the newest events come into view.
+        QScrollBar* bar = table_->verticalScrollBar();
+        if (bar->value() > 0)
+            bar->setValue(bar->value() +
+                          (table_->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                               ? count
+                               : count * table_->verticalHeader()->defaultSectionSize()));
+        showCount();
+    });
     connect(kind_, &QComboBox::currentIndexChanged, this, changed);
     connect(range_, &QComboBox::currentIndexChanged, this, [this](int index) {
         from_->setEnabled(index == 4);
@@ -149,13 +173,20 @@ JournalWindow::JournalWindow(Recorder* recorder, QWidget* parent)
     });
     connect(from_, &QDateTimeEdit::dateTimeChanged, this, changed);
     connect(to_, &QDateTimeEdit::dateTimeChanged, this, changed);
-    connect(search_, &QLineEdit::textChanged, this, changed);
+    connect(search_, &QLineEdit::textChanged, typing_, qOverload<>(&QTimer::start));
     connect(exportButton, &QPushButton::clicked, this, &JournalWindow::exportClicked);
     // Live: new events appear as the recorder commits them.
     if (recorder_)
-        connect(recorder_, &Recorder::eventsWritten, this, [this] {
-            if (isVisible()) refresh();
-        });
+        connect(recorder_, &Recorder::eventsWritten, this, &JournalWindow::newEventsWritten);
+}
+
+void JournalWindow::newEventsWritten() {
+    if (!isVisible()) return;
+    const QString path = recorder_ ? recorder_->databasePath() : QString();
+    // Another record (the first skid named), or a range that ends now: read anew. Else only
+    // the new events are added above what is shown.
+    if (path != model_->record() || range_->currentIndex() == 4) return refresh();
+    model_->addNewEvents();
 }
 
 void JournalWindow::showEvent(QShowEvent* event) {
@@ -171,23 +202,70 @@ void JournalWindow::refresh() {
 }
 
 void JournalWindow::applyFilter() {
+    typing_->stop();
     model_->setFilter(MakeJournalFilter(kind_->currentIndex(), range_->currentIndex(),
                                         from_->dateTime(), to_->dateTime(), search_->text(),
                                         QDateTime::currentMSecsSinceEpoch()));
-    count_->setText(QString("%1 events").arg(model_->matching()));
+    if (!exporting_) count_->setText("Reading the record...");
+}
+
+void JournalWindow::showCount() {
+    if (exporting_) return;
+    if (!model_->error().isEmpty())
+        count_->setText("The record cannot be read: " + model_->error());
+    else
+        count_->setText(QString("%1 events").arg(model_->matching()));
+}
+
+QString JournalWindow::statusLine() const {
+    return count_->text();
+}
+
+void JournalWindow::startExport(const QString& fileName) {
+    exporting_ = true;
+    count_->setText("Exporting...");
+    model_->exportCsv(
+        fileName,
+        [this](int done, int total) {
+            count_->setText(QString("Exporting: %1 of %2 events").arg(done).arg(total));
+        },
+        [this, fileName](bool ok, const QString& why) {
+            exporting_ = false;
+            showCount();
+            if (!ok) count_->setText(QString("Export to %1 failed: %2").arg(fileName, why));
+            emit exportFinished(ok, why);
+        });
 }
 
 bool JournalWindow::exportCsv(const QString& fileName) {
-    model_->fetchAll();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return file.write(EventsCsv(model_->loaded(), QLocale())) >= 0;
+    bool result = false;
+    QEventLoop wait;
+    const auto connection =
+        connect(this, &JournalWindow::exportFinished, &wait, [&](bool ok, const QString&) {
+            result = ok;
+            wait.quit();
+        });
+    startExport(fileName);
+    wait.exec();
+    disconnect(connection);
+    return result;
 }
 
 void JournalWindow::exportClicked() {
     const QString name =
         QFileDialog::getSaveFileName(this, "Export journal", "journal.csv", "CSV files (*.csv)");
-    if (!name.isEmpty()) exportCsv(name);
+    if (name.isEmpty()) return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(
+        this, &JournalWindow::exportFinished, this,
+        [this, name, once](bool ok, const QString& why) {
+            disconnect(*once);
+            if (!ok)
+                QMessageBox::warning(
+                    this, "Export journal",
+                    QString("The journal could not be written to\n%1\n\n%2").arg(name, why));
+        });
+    startExport(name);
 }
 
 }  // namespace records

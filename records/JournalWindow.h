@@ -11,6 +11,7 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QTableView;
+class QTimer;
 
 namespace records {
 
@@ -28,8 +29,18 @@ class JournalWindow : public QWidget {
   public:
     explicit JournalWindow(Recorder* recorder, QWidget* parent = nullptr);
     void refresh();
+    // Writes the matching rows to fileName off the window's thread and waits, the window
+    // going on meanwhile; false, with the reason in the status line, when it could not.
     bool exportCsv(const QString& fileName);
+    // Starts the export; the outcome shows in the window (a message when it failed).
+    void startExport(const QString& fileName);
     JournalModel* model() const { return model_; }
+    QTableView* table() const { return table_; }
+    // The line below the table: the count, a query under way, an export, or an error.
+    QString statusLine() const;
+
+  signals:
+    void exportFinished(bool ok, const QString& why);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -37,6 +48,8 @@ class JournalWindow : public QWidget {
   private:
     void applyFilter();
     void exportClicked();
+    void showCount();
+    void newEventsWritten();
 
     Recorder* recorder_;
     JournalModel* model_;
@@ -48,6 +61,8 @@ class JournalWindow : public QWidget {
     QTableView* table_;
     QLabel* count_;
     QLabel* path_;
+    QTimer* typing_;
+    bool exporting_ = false;
 };
 
 }  // namespace records

@@ -1,5 +1,7 @@
 #include "records/Queries.h"
 
+#include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -54,12 +56,22 @@ std::vector<StoredEvent> Events(QSqlDatabase& db, const QString& sql, const QVar
         row.event.kind = KindFromName(query.value(2).toString()).value_or(EventKind::Recording);
         row.event.text = query.value(3).toString();
         row.event.details = query.value(4).toString();
+        row.event.station = query.value(5).toString();
+        row.event.plc = query.value(6).toString();
         out.push_back(std::move(row));
     }
     return out;
 }
 
-constexpr const char* kEventColumns = "SELECT id, t, kind, text, details FROM events";
+// The events' columns; a record of an earlier version has no station and PLC yet.
+QString EventColumns(QSqlDatabase& db) {
+    QSqlQuery info(db);
+    bool station = false;
+    if (info.exec("PRAGMA table_info(events)"))
+        while (info.next()) station = station || info.value(1).toString() == "station";
+    return station ? "SELECT id, t, kind, text, details, station, plc FROM events"
+                   : "SELECT id, t, kind, text, details, '', '' FROM events";
+}
 
 void ReadSamples(QSqlDatabase& db, const QString& table, int64_t from, int64_t to,
                  std::vector<Sample>& out) {
@@ -91,18 +103,41 @@ std::vector<StoredEvent> JournalPage(QSqlDatabase& db, const JournalFilter& filt
                                      int limit) {
     QVariantList binds;
     const QString sql =
-        kEventColumns + Where(filter, binds) +
+        EventColumns(db) + Where(filter, binds) +
         QString(" ORDER BY t DESC, id DESC LIMIT %1 OFFSET %2").arg(limit).arg(offset);
     return Events(db, sql, binds);
 }
 
-int JournalCount(QSqlDatabase& db, const JournalFilter& filter) {
+int JournalCount(QSqlDatabase& db, const JournalFilter& filter, QString* error) {
     QVariantList binds;
     QSqlQuery query(db);
-    if (!query.prepare("SELECT count(*) FROM events" + Where(filter, binds))) return 0;
-    for (int i = 0; i < binds.size(); ++i) query.bindValue(i, binds[i]);
-    if (!query.exec() || !query.next()) return 0;
+    bool ok = query.prepare("SELECT count(*) FROM events" + Where(filter, binds));
+    for (int i = 0; ok && i < binds.size(); ++i) query.bindValue(i, binds[i]);
+    ok = ok && query.exec() && query.next();
+    if (!ok) {
+        // A damaged record reads as no events: the window says why instead.
+        if (error) {
+            const QSqlError e = query.lastError();
+            *error = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+            if (error->isEmpty()) *error = "the record cannot be read";
+        }
+        return 0;
+    }
     return query.value(0).toInt();
+}
+
+int64_t NewestEventId(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    if (!query.exec("SELECT max(id) FROM events") || !query.next()) return 0;
+    return query.value(0).toLongLong();
+}
+
+QString WriteWhole(const QString& fileName, const QByteArray& data) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(data) != data.size()) return file.errorString();
+    if (!file.commit()) return file.errorString();
+    return QString();
 }
 
 std::vector<StoredEvent> JournalSince(QSqlDatabase& db, const JournalFilter& filter, int64_t id) {
@@ -110,7 +145,7 @@ std::vector<StoredEvent> JournalSince(QSqlDatabase& db, const JournalFilter& fil
     QString where = Where(filter, binds);
     where += where.isEmpty() ? " WHERE id > ?" : " AND id > ?";
     binds << QVariant::fromValue<qlonglong>(id);
-    return Events(db, kEventColumns + where + " ORDER BY t DESC, id DESC", binds);
+    return Events(db, EventColumns(db) + where + " ORDER BY t DESC, id DESC", binds);
 }
 
 std::vector<Sample> TrendSamples(QSqlDatabase& db, int64_t fromMs, int64_t toMs) {

@@ -24,7 +24,10 @@ struct JournalFilter {
 // Events matching the filter, newest first, from row offset on.
 std::vector<StoredEvent> JournalPage(QSqlDatabase& db, const JournalFilter& filter, int offset,
                                      int limit);
-int JournalCount(QSqlDatabase& db, const JournalFilter& filter);
+// How many events match; error (when given) says why the record could not be read.
+int JournalCount(QSqlDatabase& db, const JournalFilter& filter, QString* error = nullptr);
+// The id of the newest event written, 0 when none.
+int64_t NewestEventId(QSqlDatabase& db);
 // Events newer than id (for a live journal), newest first.
 std::vector<StoredEvent> JournalSince(QSqlDatabase& db, const JournalFilter& filter, int64_t id);
 
@@ -43,6 +46,10 @@ struct TrendPoint {
 // where the bucket holds one, worked out by SQLite over the chosen columns only.
 std::vector<std::vector<TrendPoint>> TrendSeries(QSqlDatabase& db, int64_t fromMs, int64_t toMs,
                                                  const std::vector<int>& indexes, int buckets);
+
+// Writes data as the whole of fileName (a new file put in place when complete); empty when
+// it worked, else why not, in plain words.
+QString WriteWhole(const QString& fileName, const QByteArray& data);
 
 // A read-only connection of its own to a record; invalid when it cannot be opened.
 QSqlDatabase OpenReader(const QString& path, const QString& connectionName);

@@ -13,22 +13,60 @@
 
 namespace records {
 
+namespace {
+
+// The panel's widest: the main window at its smallest (625 px) keeps its four panels.
+constexpr int kPanelWidth = 240;
+
+// A status panel that cuts a long reason with an ellipsis to the room it has, the whole
+// text in its tool tip, instead of pushing the other panels aside or over them.
+class StatusPanel : public QLabel {
+  public:
+    explicit StatusPanel(QWidget* parent) : QLabel(parent) {
+        setMaximumWidth(kPanelWidth);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void show(const QString& text) {
+        full_ = text;
+        setToolTip(text);
+        elide();
+        setVisible(!text.isEmpty());
+    }
+    QSize sizeHint() const override {
+        const QSize hint = QLabel::sizeHint();
+        return {std::min(fontMetrics().horizontalAdvance(full_) + 8, kPanelWidth), hint.height()};
+    }
+    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+  private:
+    void elide() {
+        const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, width() - 4);
+        if (shown != text()) setText(shown);
+    }
+    QString full_;
+};
+
+}  // namespace
+
 std::unique_ptr<Recorder> StartRecording(QMainWindow& mainWindow, const QString& dataDir,
                                          EventTextLookup eventText) {
     RecorderOptions options;
     options.folder = RecordFolder(dataDir);
     options.eventText = std::move(eventText);
     auto recorder = std::make_unique<Recorder>(std::move(options));
-    auto* label = new QLabel(mainWindow.statusBar());
+    auto* label = new StatusPanel(mainWindow.statusBar());
     label->setObjectName("RecordStatus");
     label->setStyleSheet("QLabel { color: #A00000; }");
     label->hide();
     mainWindow.statusBar()->addPermanentWidget(label);
-    QObject::connect(recorder.get(), &Recorder::statusChanged, label, [label](const QString& text) {
-        label->setText(text);
-        label->setToolTip(text);
-        label->setVisible(!text.isEmpty());
-    });
+    QObject::connect(recorder.get(), &Recorder::statusChanged, label,
+                     [label](const QString& text) { label->show(text); });
     return recorder;
 }
 

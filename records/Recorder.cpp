@@ -10,6 +10,7 @@
 #include "plc/Link.h"
 #include "plc/TickPlan.h"
 #include "records/DataFolder.h"
+#include "records/Store.h"
 
 namespace records {
 
@@ -52,7 +53,9 @@ QStringList SettingChanges(const std::optional<std::array<int32_t, 22>>& before,
 }
 
 Recorder::Recorder(RecorderOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)) {
+    : QObject(parent),
+      options_(std::move(options)),
+      station_(options_.station.isEmpty() ? StationName() : options_.station) {
     WriterOptions writer;
     writer.retryMs = options_.retryMs;
     writer.maxPendingSamples = options_.maxPendingSamples;
@@ -65,10 +68,14 @@ Recorder::Recorder(RecorderOptions options, QObject* parent)
             if (events) emit eventsWritten();
         });
     };
-    writer.opened = [this](int minutes, int64_t lastLoggedMs, int retentionDays) {
-        QMetaObject::invokeMethod(this, [this, minutes, lastLoggedMs, retentionDays] {
-            learnFromRecord(minutes, lastLoggedMs, retentionDays);
-        });
+    writer.opened = [this](const QString& asked, const QString& written, int minutes,
+                           int64_t lastLoggedMs, int retentionDays) {
+        QMetaObject::invokeMethod(this,
+                                  [this, asked, written, minutes, lastLoggedMs, retentionDays] {
+                                      askedPath_ = asked;
+                                      writtenPath_ = written;
+                                      learnFromRecord(minutes, lastLoggedMs, retentionDays);
+                                  });
     };
     writer_ = std::make_unique<Writer>(std::move(writer));
 }
@@ -102,17 +109,27 @@ int64_t Recorder::now() const {
 
 QString Recorder::databasePath() const {
     if (skid_ < 0) return LatestRecord(options_.folder);
-    return RecordPath(options_.folder, skid_);
+    const QString path = RecordPath(options_.folder, skid_);
+    return path == askedPath_ && !writtenPath_.isEmpty() ? writtenPath_ : path;
 }
 
-void Recorder::addEvent(EventKind kind, const QString& text, const QString& details) {
-    pending_.events.push_back(Event{now(), kind, text, details});
+void Recorder::addEvent(EventKind kind, const QString& text, const QString& details, int64_t atMs) {
+    pending_.events.push_back(Event{at(atMs), kind, text, details, station_, plc_});
     emit eventRecorded(pending_.events.back());
+}
+
+void Recorder::plcIs(const QString& plc) {
+    plc_ = plc;
 }
 
 // ---- The poll tick ---------------------------------------------------------------------
 
 void Recorder::tick(const plc::Tick& tick) {
+    // The first tick of each connection reads R200..R221: the log follows the PLC's sample
+    // time (R214) from the start, and a settings write is compared with what the PLC held.
+    if (const auto& read = tick.settingsRead;
+        read && read->ok() && read->registers.size() >= static_cast<size_t>(kValueCount))
+        settingsRead(LINK_OK, read->values());
     if (!tick.picture) return;  // a tick of the simulation window's blocks only
     if (tick.state != plc::LinkState::Open && tick.pictureBlocks.empty()) {
         offlineTick();
@@ -121,24 +138,43 @@ void Recorder::tick(const plc::Tick& tick) {
     // Reads arrive only while the channel is open, also when it was opened in a way this
     // recorder has not seen.
     connected_ = true;
+    const int64_t t = tick.utcMs > 0 ? tick.utcMs : now();
     bool hadValues = false;
     for (const plc::BlockRead& read : tick.pictureBlocks) {
         if (!read.ok()) continue;  // a failed block leaves its values and alarms unknown
         if (plc::SameBlock(read.block, skid::blocks::Values)) {
-            addSample(tick.utcMs > 0 ? tick.utcMs : now(), read.values());
+            addSample(t, read.values());
             hadValues = true;
         } else if (plc::SameBlock(read.block, skid::blocks::Status)) {
-            compareAlarms(read.chars());
+            compareAlarms(read.chars(), t);
         }
     }
-    if (!hadValues) addGap(now());
+    if (!hadValues) addGap(t);
     flush();
 }
 
 void Recorder::addSample(int64_t t, const int32_t* values) {
-    // Rows are keyed by time, which must not go back (a clock set back by a second would
-    // otherwise overwrite what was read before).
-    t = std::max(t, lastSampleMs_ + 1);
+    // Samples keep the PC's clock as it runs. A clock set back is journaled and the run
+    // before it ends there; the record keeps both runs' rows.
+    if (lastSampleMs_ > 0 && t <= lastSampleMs_) {
+        if (lastSampleMs_ - t >= kClockStepMs) {
+            const auto time = [](int64_t ms) {
+                return QDateTime::fromMSecsSinceEpoch(ms).toString("yyyy-MM-dd HH:mm:ss t");
+            };
+            addEvent(EventKind::Recording, "PC clock set back",
+                     QString("by %1 s, from %2 to %3: values from here on carry the clock's new "
+                             "time, so times of the last %1 s repeat")
+                         .arg((lastSampleMs_ - t + 500) / 1000)
+                         .arg(time(lastSampleMs_), time(t)),
+                     t);
+            addGap(t);
+        } else {
+            t = lastSampleMs_ + 1;  // a step within a tick: kept in order
+        }
+    } else if (!lastWasGap_ && lastSampleMs_ > 0 && t - lastSampleMs_ > kSilenceMs) {
+        addGap(lastSampleMs_ + 1);  // nothing was read for a while: no line across it
+    }
+    if (lastWasGap_) pending_.runs.push_back(SampleRun{t, station_, plc_});
     Values row;
     std::copy(values, values + kValueCount, row.begin());
     pending_.samples.push_back(Sample{t, row});
@@ -185,7 +221,7 @@ void Recorder::noteMinute(int64_t t, const int32_t* values) {
     pending_.minutes.push_back(minute_);
 }
 
-void Recorder::compareAlarms(const char* flags) {
+void Recorder::compareAlarms(const char* flags, int64_t t) {
     for (int i = 0; i < kAlarmCount; ++i) {
         const bool raised = flags[kAlarmOffset + i] == '1';
         bool& known = alarms_[static_cast<size_t>(i)];
@@ -194,7 +230,7 @@ void Recorder::compareAlarms(const char* flags) {
         const int flag = skid::kFirstAlarm + i;
         addEvent(raised ? EventKind::AlarmRaised : EventKind::AlarmCleared,
                  AlarmEventText(flag, raised, options_.eventText),
-                 QString("F%1 %2").arg(flag).arg(raised ? "raised" : "cleared"));
+                 QString("F%1 %2").arg(flag).arg(raised ? "raised" : "cleared"), t);
     }
 }
 
@@ -203,20 +239,22 @@ void Recorder::offlineTick() {
     flush();
 }
 
-void Recorder::linkLost(LinkResult reason) {
+void Recorder::linkLost(LinkResult reason, int64_t atMs) {
     if (connected_) {
         connected_ = false;
         lost_ = true;
         addEvent(EventKind::Connection, "Connection lost",
-                 reason != LINK_OK ? ResultWords(reason) : "the channel closed");
+                 reason != LINK_OK ? ResultWords(reason) : "the channel closed", atMs);
     }
-    addGap(now());
+    addGap(at(atMs));
     flush();
 }
 
-void Recorder::reconnected(std::optional<int> skid) {
+void Recorder::reconnected(std::optional<int> skid, int64_t atMs) {
     if (skid) skid_ = *skid;
-    addEvent(EventKind::Connection, "Connection restored", "the station reconnected by itself");
+    settings_.reset();  // another connection: the first tick reads them
+    addEvent(EventKind::Connection, "Connection restored", "the station reconnected by itself",
+             atMs);
     connected_ = true;
     lost_ = false;
     flush();
@@ -224,15 +262,17 @@ void Recorder::reconnected(std::optional<int> skid) {
 
 // ---- Commands ----------------------------------------------------------------------------
 
-void Recorder::onlineCommand(LinkResult result) {
+void Recorder::onlineCommand(LinkResult result, int64_t atMs) {
+    // A connection made names its skid at once (skidNumber follows): its event waits for it.
     if (result != LINK_OK) {
-        addEvent(EventKind::Connection, "On-line: connection failed", ResultWords(result));
+        addEvent(EventKind::Connection, "On-line: connection failed", ResultWords(result), atMs);
     } else if (!connected_) {
         addEvent(EventKind::Connection,
                  lost_ ? "On-line: connection restored" : "On-line: connection made",
-                 ResultWords(result));
+                 ResultWords(result), atMs);
         connected_ = true;
         lost_ = false;
+        settings_.reset();
     }
     flush();
 }
@@ -242,20 +282,20 @@ void Recorder::skidNumber(int skid) {
     flush();
 }
 
-void Recorder::offlineCommand(LinkResult result) {
+void Recorder::offlineCommand(LinkResult result, int64_t atMs) {
     addEvent(EventKind::Connection,
              result == LINK_OK ? "Off-line: disconnected by the operator" : "Off-line: failed",
-             ResultWords(result));
+             ResultWords(result), atMs);
     if (result == LINK_OK) {
         connected_ = false;
         lost_ = false;
     }
-    addGap(now());
+    addGap(at(atMs));
     flush();
 }
 
-void Recorder::plcCommand(const QString& command, LinkResult result) {
-    addEvent(EventKind::Command, command, ResultWords(result));
+void Recorder::plcCommand(const QString& command, LinkResult result, int64_t atMs) {
+    addEvent(EventKind::Command, command, ResultWords(result), atMs);
     flush();
 }
 
@@ -278,17 +318,23 @@ void Recorder::settingsRead(LinkResult result, const int32_t* block) {
     useSettings(values);
 }
 
-void Recorder::settingsWrite(const int32_t* block, LinkResult result) {
+void Recorder::settingsUnknown() {
+    settings_.reset();
+}
+
+void Recorder::settingsWrite(const int32_t* block, LinkResult result, int64_t atMs) {
     if (!block) return;
     std::array<int32_t, 22> values;
     std::copy(block, block + values.size(), values.begin());
     const QStringList changes = SettingChanges(settings_, values);
     QString details = changes.isEmpty() ? QString("no setting changed") : changes.join("; ");
     details += "; result: " + ResultWords(result);
-    addEvent(EventKind::Settings,
-             result == LINK_OK ? QString("Settings written (%1 changed)").arg(changes.size())
-                               : QString("Settings write failed"),
-             details);
+    // Without a read since the PLC's settings last changed under the station, the old
+    // values are not known: the record does not claim any.
+    const QString written = settings_ ? QString("Settings written (%1 changed)").arg(changes.size())
+                                      : QString("Settings written (old values not known)");
+    addEvent(EventKind::Settings, result == LINK_OK ? written : QString("Settings write failed"),
+             details, atMs);
     if (result == LINK_OK) useSettings(values);
     flush();
 }
@@ -301,15 +347,16 @@ bool Recorder::setRetentionDays(int days) {
     return true;
 }
 
-void Recorder::simulationCommand(bool on, LinkResult result) {
-    addEvent(EventKind::Simulation, on ? "Simulation on" : "Simulation off", ResultWords(result));
+void Recorder::simulationCommand(bool on, LinkResult result, int64_t atMs) {
+    addEvent(EventKind::Simulation, on ? "Simulation on" : "Simulation off", ResultWords(result),
+             atMs);
     flush();
 }
 
-void Recorder::alarmReset(const QString& how, LinkResult result) {
+void Recorder::alarmReset(const QString& how, LinkResult result, int64_t atMs) {
     if (!connected_) return;
     addEvent(EventKind::AlarmReset, result == LINK_OK ? "Alarm reset" : "Alarm reset failed",
-             result == LINK_OK ? how : how + "; result: " + ResultWords(result));
+             result == LINK_OK ? how : how + "; result: " + ResultWords(result), atMs);
     flush();
 }
 
@@ -335,7 +382,21 @@ void Recorder::flush() {
     // While stopped, an empty job still lets the writer try the record again.
     if (pending_.empty() && !minutesToStore_ && !retentionToStore_ && status_.isEmpty()) return;
     if (skid_ < 0) {
-        // No skid known yet: kept until the first connect names one.
+        // No skid known yet: the samples wait for the first connect that names one. Events
+        // of a station that is not connected (an On-line that failed, Off-line while it
+        // retried, the station closed) go to the record the journal shows meanwhile (the
+        // one written last, or the station's own), so a station that never reaches a skid
+        // still keeps them.
+        if (!connected_ && !pending_.events.empty()) {
+            Batch events;
+            events.events = std::move(pending_.events);
+            pending_.events.clear();
+            WriteJob job;
+            job.path = RecordWithoutSkid(options_.folder);
+            job.batch = std::move(events);
+            job.nowMs = now();
+            writer_->post(std::move(job));  // no hold on that record: no rows of a PLC
+        }
         trimPending();
         return;
     }
@@ -349,6 +410,7 @@ void Recorder::flush() {
     job.nowMs = now();
     job.sampleMinutes = minutesToStore_;
     job.retentionDays = retentionToStore_;
+    job.claim = Claim{station_, run_, plc_, closed_};
     pending_.clear();
     minutesToStore_.reset();
     retentionToStore_.reset();
@@ -356,12 +418,7 @@ void Recorder::flush() {
 }
 
 void Recorder::trimPending() {
-    auto trim = [](auto& rows, size_t keep) {
-        if (rows.size() > keep) rows.erase(rows.begin(), rows.end() - static_cast<long>(keep));
-    };
-    trim(pending_.samples, options_.maxPendingSamples);
-    trim(pending_.logged, options_.maxPendingSamples);
-    trim(pending_.events, options_.maxPendingEvents);
+    TrimBatch(pending_, options_.maxPendingSamples, options_.maxPendingEvents);
 }
 
 void Recorder::setStatus(const QString& text) {

@@ -23,6 +23,7 @@ namespace records {
 
 struct RecorderOptions {
     QString folder;                   // where the skids' records are kept
+    QString station;                  // who records; StationName() when empty
     EventTextLookup eventText;        // the station's event text table
     std::function<int64_t()> clock;   // UTC milliseconds; the PC's clock when empty
     int64_t retryMs = 10000;          // a stopped record is tried again after this
@@ -36,6 +37,10 @@ inline constexpr int kDefaultSampleMinutes = 60;
 inline constexpr int kMaxRetentionDays = 3650;
 // Minutes of a sample time hh*100+mm (00:01 .. 24:00); nullopt when no valid interval.
 std::optional<int> SampleMinutes(int32_t r214);
+// A step back of the PC's clock of at least this much is journaled.
+inline constexpr int64_t kClockStepMs = 2000;
+// No values for this long while on-line (the PC slept, the station hung): the line breaks.
+inline constexpr int64_t kSilenceMs = 30'000;
 // "R205: 250 -> 260" for each setting that differs; unknown old values as "?".
 QStringList SettingChanges(const std::optional<std::array<int32_t, 22>>& before,
                            const std::array<int32_t, 22>& after);
@@ -46,29 +51,39 @@ class Recorder : public QObject {
     explicit Recorder(RecorderOptions options, QObject* parent = nullptr);
     ~Recorder() override;
 
+    // Every call below that reports something the session carried out takes the time it
+    // was carried out (atMs, UTC); 0 stands for now.
+
     // One poll tick as the PLC session read it, whole: its values become a sample (or a
-    // gap), its status block the alarms raised and cleared.
+    // gap), its status block the alarms raised and cleared, its settings read (the first
+    // tick of a connection) the sample interval.
     void tick(const plc::Tick& tick);
     // A tick that found the channel closed.
     void offlineTick();
     // The session found the channel gone, for this reason.
-    void linkLost(LinkResult reason);
+    void linkLost(LinkResult reason, int64_t atMs = 0);
     // The session got the channel back by itself; the skid number as read then.
-    void reconnected(std::optional<int> skid);
+    void reconnected(std::optional<int> skid, int64_t atMs = 0);
+    // The PLC the station talks to ("Modbus TCP 10.0.0.7:502"), as the session reports it
+    // with each connection: every event and run of samples carries it.
+    void plcIs(const QString& plc);
     // The operator's On-line command (the connect's result) and the skid number read then.
-    void onlineCommand(LinkResult result);
+    void onlineCommand(LinkResult result, int64_t atMs = 0);
     void skidNumber(int skid);
     // The operator's Off-line command.
-    void offlineCommand(LinkResult result);
+    void offlineCommand(LinkResult result, int64_t atMs = 0);
     // A PLC command ("Run", "Stop", ...) and its result.
-    void plcCommand(const QString& command, LinkResult result);
+    void plcCommand(const QString& command, LinkResult result, int64_t atMs = 0);
     // The settings block R200..R221 as read, and as written with the write's result.
     void settingsRead(LinkResult result, const int32_t* block);
-    void settingsWrite(const int32_t* block, LinkResult result);
-    void simulationCommand(bool on, LinkResult result);
+    void settingsWrite(const int32_t* block, LinkResult result, int64_t atMs = 0);
+    // What the PLC holds in R200..R221 is no longer known (cleared, restarted, another
+    // connection) until the next read: a write is not compared with older values.
+    void settingsUnknown();
+    void simulationCommand(bool on, LinkResult result, int64_t atMs = 0);
     // F615 written "1" to reset the alarms (by the alarm light or the simulation window's
     // RESET ALARM panel, named in `how`), with the write's result.
-    void alarmReset(const QString& how, LinkResult result);
+    void alarmReset(const QString& how, LinkResult result, int64_t atMs = 0);
     // The station is being closed: the record says so and the trends break there.
     void stationClosed();
     // An event from elsewhere in the station (the plant network), journaled as it comes.
@@ -76,8 +91,10 @@ class Recorder : public QObject {
 
     // "Recording stopped: <reason>", or empty while recording works.
     const QString& statusText() const { return status_; }
-    // The record being written (or to be written), empty before a skid is known.
+    // The record being written (or to be written): the skid's, or the one kept apart for this
+    // station's PLC; before a skid is known the one written last, empty when there is none.
     QString databasePath() const;
+    const QString& station() const { return station_; }
     const QString& folder() const { return options_.folder; }
     int sampleMinutes() const { return sampleMinutes_; }
     // How long logged samples and events are kept, in days (the record's own setting, 400
@@ -103,10 +120,12 @@ class Recorder : public QObject {
 
   private:
     int64_t now() const;
-    void addEvent(EventKind kind, const QString& text, const QString& details = QString());
+    int64_t at(int64_t atMs) const { return atMs > 0 ? atMs : now(); }
+    void addEvent(EventKind kind, const QString& text, const QString& details = QString(),
+                  int64_t atMs = 0);
     void addSample(int64_t t, const int32_t* values);
     void addGap(int64_t t);
-    void compareAlarms(const char* flags);
+    void compareAlarms(const char* flags, int64_t t);
     void noteMinute(int64_t t, const int32_t* values);
     void flush();
     void trimPending();
@@ -115,6 +134,11 @@ class Recorder : public QObject {
     void learnFromRecord(int minutes, int64_t lastLoggedMs, int retentionDays);
 
     RecorderOptions options_;
+    QString station_;
+    const int64_t run_ = NewRunId();
+    QString plc_;
+    // The file written for the path asked for last (another when kept apart).
+    QString askedPath_, writtenPath_;
     Batch pending_;
     QString status_;
     std::optional<int> minutesToStore_;

@@ -55,6 +55,20 @@ std::vector<QStringList> Steps() {
             "CREATE TABLE minutes(t INTEGER PRIMARY KEY, gap INTEGER NOT NULL, " + MinuteColumns() +
                 ")",
         },
+        {
+            // Who recorded each event, and from which PLC; events of earlier files keep ''.
+            "ALTER TABLE events ADD COLUMN station TEXT NOT NULL DEFAULT ''",
+            "ALTER TABLE events ADD COLUMN plc TEXT NOT NULL DEFAULT ''",
+            // Each run of samples: from its first row to the next gap row.
+            "CREATE TABLE runs(id INTEGER PRIMARY KEY, t INTEGER NOT NULL, station TEXT NOT NULL,"
+            " plc TEXT NOT NULL)",
+            "CREATE INDEX runs_t ON runs(t)",
+            // The stations writing the record, one row per run of a station (its process):
+            // the PLC it reads, when it last wrote and whether it is still open (a run that
+            // ended without closing is closed by the next start).
+            "CREATE TABLE stations(station TEXT NOT NULL, run INTEGER NOT NULL, plc TEXT NOT NULL,"
+            " seen INTEGER NOT NULL, open INTEGER NOT NULL, PRIMARY KEY(station, run))",
+        },
     };
 }
 

@@ -9,7 +9,7 @@
 
 namespace records {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // The value columns of the sample tables: "r100" .. "r121"; of the minute table the lowest
 // "lo100" .. and highest "hi100" ...

@@ -1,7 +1,12 @@
 #include "records/TrendChannels.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "records/Csv.h"
 
 #include "skid/Points.h"
 
@@ -21,6 +26,67 @@ std::vector<TrendChannel> TrendChannels() {
         out.push_back(channel);
     }
     return out;
+}
+
+std::vector<TrendChannel> ListedTrendChannels() {
+    std::vector<TrendChannel> out;
+    for (TrendChannel& c : TrendChannels())
+        if (!c.unit.isEmpty()) out.push_back(std::move(c));
+    return out;
+}
+
+std::vector<TimeTick> TimeTicks(int64_t fromMs, int64_t toMs, int most, const QTimeZone& zone) {
+    std::vector<TimeTick> ticks;
+    if (toMs <= fromMs || most < 1) return ticks;
+    constexpr int64_t kMinute = 60'000, kHour = 60 * kMinute, kDay = 24 * kHour;
+    const int64_t steps[] = {kMinute,      2 * kMinute, 5 * kMinute, 10 * kMinute, 15 * kMinute,
+                             30 * kMinute, kHour,       2 * kHour,   3 * kHour,    6 * kHour,
+                             12 * kHour,   kDay,        2 * kDay,    7 * kDay,     30 * kDay};
+    int64_t step = steps[std::size(steps) - 1];
+    for (int64_t s : steps)
+        if ((toMs - fromMs) / s <= most) {
+            step = s;
+            break;
+        }
+    auto offsetMs = [&zone](int64_t t) {
+        return static_cast<int64_t>(
+                   zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(t, Qt::UTC))) *
+               1000;
+    };
+    auto local = [&zone](int64_t t) { return QDateTime::fromMSecsSinceEpoch(t, zone); };
+    // The first round local time at or after fromMs.
+    int64_t t;
+    if (step >= kDay) {
+        QDateTime day(local(fromMs).date(), QTime(0, 0), zone);
+        while (day.toMSecsSinceEpoch() < fromMs) day = day.addDays(1);
+        t = day.toMSecsSinceEpoch();
+    } else {
+        const int64_t wall = fromMs + offsetMs(fromMs);
+        t = (wall + step - 1) / step * step - offsetMs(fromMs);
+        if (t < fromMs) t += step;
+    }
+    QDate lastDate;
+    QStringList used;
+    while (t < toMs && ticks.size() < static_cast<size_t>(most) * 2) {
+        const QDateTime at = local(t);
+        QString label = at.toString("HH:mm");
+        if (at.date() != lastDate || step >= kDay) label = at.toString("dd-MM ") + label;
+        if (LocalTimeRepeats(t, zone))
+            label += " " + OffsetText(static_cast<int>(offsetMs(t) / 1000));
+        if (used.contains(label)) label = at.toString("dd-MM ") + label;
+        used << label;
+        lastDate = at.date();
+        ticks.push_back({t, label});
+        if (step >= kDay) {
+            t = QDateTime(at.date().addDays(step / kDay), QTime(0, 0), zone).toMSecsSinceEpoch();
+        } else {
+            // Round again after the clocks changed: ticks stay on round local times.
+            const int64_t next = t + step;
+            const int64_t off = (next + offsetMs(next)) % step;
+            t = off != 0 && next - off > t ? next - off : next;
+        }
+    }
+    return ticks;
 }
 
 QStringList TrendRangeNames() {

@@ -1,13 +1,12 @@
 #include "records/TrendsWindow.h"
 
-#include <QAtomicInt>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QDateTimeEdit>
-#include <QFile>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +14,9 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -23,6 +24,7 @@
 #include <cmath>
 
 #include "records/Csv.h"
+#include "records/RecordReader.h"
 #include "records/Recorder.h"
 #include "skid/SkidMap.h"
 
@@ -31,69 +33,91 @@ namespace records {
 namespace {
 
 constexpr int kBuckets = 1200;
-
-QString NewConnection() {
-    static QAtomicInt counter;
-    return QString("toravel-trends-%1").arg(counter.fetchAndAddRelaxed(1));
-}
+enum Kind { kLines, kExport };
 
 const QColor kColours[] = {QColor(0xC0, 0x00, 0x00), QColor(0x00, 0x60, 0xC0),
                            QColor(0x00, 0x90, 0x30), QColor(0xA0, 0x60, 0x00),
                            QColor(0x70, 0x00, 0xA0), QColor(0x00, 0x90, 0x90)};
 
+QString PenName(const TrendChannel& c) {
+    return c.unit.isEmpty() ? c.name : QString("%1 (%2)").arg(c.name, c.unit);
+}
+
 }  // namespace
 
-// The chart with the mouse: the wheel zooms the time axis around the cursor, dragging pans,
-// a double click goes back to the chosen range; moving reports the time under the cursor.
+// The chart with the mouse: the wheel zooms the time axis around the cursor, dragging moves
+// the range, a double click goes back to the chosen range; moving shows a cursor line with
+// each pen's value. The lines are painted here, one path per pen with its gaps, instead of
+// one chart series per piece: a week of a flaky link has thousands of pieces.
 class TrendView : public QChartView {
   public:
-    TrendView(QChart* chart, QWidget* parent, std::function<void(int64_t)> hover,
-              std::function<void()> reset)
-        : QChartView(chart, parent), hover_(std::move(hover)), reset_(std::move(reset)) {
+    TrendView(QChart* chart, TrendsWindow* owner, std::function<void(int64_t)> hover)
+        : QChartView(chart, owner), owner_(owner), hover_(std::move(hover)) {
         setRenderHint(QPainter::Antialiasing);
         setMouseTracking(true);
     }
+    std::function<void(QPainter*, const QRectF&, std::optional<double>)> paintLines;
 
   protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override {
+        QChartView::drawForeground(painter, rect);
+        if (!paintLines) return;
+        painter->save();
+        const QRectF plot = chart()->plotArea();
+        painter->setClipRect(plot);
+        std::optional<double> cursor;
+        if (cursorX_ && *cursorX_ >= plot.left() && *cursorX_ <= plot.right()) cursor = cursorX_;
+        paintLines(painter, plot, cursor);
+        painter->restore();
+    }
     void wheelEvent(QWheelEvent* event) override {
-        const double factor = event->angleDelta().y() > 0 ? 1.25 : 0.8;
-        const QRectF area = chart()->plotArea();
-        const double x = event->position().x();
-        QRectF zoomed = area;
-        zoomed.setWidth(area.width() / factor);
-        zoomed.moveLeft(x - (x - area.left()) / factor);
-        chart()->zoomIn(QRectF(zoomed.left(), area.top(), zoomed.width(), area.height()));
+        owner_->zoomAround(timeAt(event->position().x()),
+                           event->angleDelta().y() > 0 ? 1 / 1.25 : 1.25);
         event->accept();
     }
     void mousePressEvent(QMouseEvent* event) override {
-        last_ = event->position();
+        pressX_ = event->position().x();
         dragging_ = event->button() == Qt::LeftButton;
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (dragging_) {
-            chart()->scroll(last_.x() - event->position().x(), 0);
-            last_ = event->position();
-        }
-        const QPointF value = chart()->mapToValue(event->position());
-        if (hover_) hover_(static_cast<int64_t>(value.x()));
+        cursorX_ = event->position().x();
+        if (hover_) hover_(timeAt(event->position().x()));
+        viewport()->update();
     }
-    void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
-    void mouseDoubleClickEvent(QMouseEvent*) override {
-        if (reset_) reset_();
+    void leaveEvent(QEvent* event) override {
+        cursorX_.reset();
+        viewport()->update();
+        QChartView::leaveEvent(event);
     }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (dragging_ && std::abs(event->position().x() - pressX_) > 2)
+            owner_->moveBy(timeAt(pressX_) - timeAt(event->position().x()));
+        dragging_ = false;
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override { owner_->backToChosenRange(); }
 
   private:
+    int64_t timeAt(double x) const {
+        const QRectF plot = chart()->plotArea();
+        const double share = plot.width() > 0 ? (x - plot.left()) / plot.width() : 0;
+        return owner_->shownFrom() +
+               static_cast<int64_t>(share *
+                                    static_cast<double>(owner_->shownTo() - owner_->shownFrom()));
+    }
+
+    TrendsWindow* owner_;
     std::function<void(int64_t)> hover_;
-    std::function<void()> reset_;
-    QPointF last_;
+    std::optional<double> cursorX_;
+    double pressX_ = 0;
     bool dragging_ = false;
 };
 
 TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
     : QWidget(parent, Qt::Window),
       recorder_(recorder),
-      connection_(NewConnection()),
-      all_(TrendChannels()) {
+      reader_(new RecordReader(this)),
+      all_(TrendChannels()),
+      listed_(ListedTrendChannels()) {
     setObjectName("TrendsForm");
     setWindowTitle("Trends");
     resize(900, 560);
@@ -125,9 +149,8 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
     channels_ = new QListWidget(this);
     channels_->setFixedWidth(300);
     channels_->setAccessibleName("Channels");
-    for (const TrendChannel& c : all_) {
-        auto* item = new QListWidgetItem(
-            c.unit.isEmpty() ? c.name : QString("%1 (%2)").arg(c.name, c.unit), channels_);
+    for (const TrendChannel& c : listed_) {
+        auto* item = new QListWidgetItem(PenName(c), channels_);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(c.index == 0 || c.index == 6 || c.index == 7 ? Qt::Checked
                                                                          : Qt::Unchecked);
@@ -136,28 +159,84 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
 
     chart_ = new QChart;
     chart_->legend()->setAlignment(Qt::AlignBottom);
-    axisX_ = new QDateTimeAxis(chart_);
-    axisX_->setFormat("dd-MM HH:mm");
-    axisX_->setTickCount(7);
-    axisY_ = new QValueAxis(chart_);
+    axisX_ = new QCategoryAxis(chart_);
+    axisX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart_->addAxis(axisX_, Qt::AlignBottom);
-    chart_->addAxis(axisY_, Qt::AlignLeft);
-    view_ = new TrendView(
-        chart_, this, [this](int64_t t) { cursor_->setText(valueText(t)); },
-        [this] {
-            chart_->zoomReset();
-            redraw();
-        });
+    view_ = new TrendView(chart_, this, [this](int64_t t) { cursor_->setText(valueText(t)); });
+    view_->paintLines = [this](QPainter* painter, const QRectF& plot,
+                               std::optional<double> cursor) {
+        const double span = static_cast<double>(toMs_ - fromMs_);
+        if (span <= 0) return;
+        auto xOf = [&](int64_t t) {
+            return plot.left() + static_cast<double>(t - fromMs_) / span * plot.width();
+        };
+        QStringList values;
+        for (size_t s = 0; s < shown_.size() && s < lines_.size(); ++s) {
+            const TrendChannel& c = all_[static_cast<size_t>(shown_[s])];
+            const QValueAxis* axis = axisFor(c.index);
+            if (!axis || axis->max() <= axis->min()) continue;
+            const double low = axis->min(), high = axis->max();
+            auto yOf = [&](double v) {
+                return plot.bottom() - (v - low) / (high - low) * plot.height();
+            };
+            // Each piece its own polyline, with a pen one pixel wide that the painter draws
+            // without outlining it first: a week whose buckets each span the whole height
+            // paints in milliseconds instead of a second.
+            const QColor colour = kColours[s % std::size(kColours)];
+            QPen pen(colour, 1);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            QPolygonF polyline;
+            for (const auto& piece : TrendPieces(lines_[s], c.divisor)) {
+                polyline.clear();
+                for (const QPointF& p : piece)
+                    polyline << QPointF(xOf(static_cast<int64_t>(p.x())), yOf(p.y()));
+                if (polyline.size() == 1) polyline << polyline.front() + QPointF(1, 0);
+                painter->drawPolyline(polyline);
+            }
+            if (cursor) {
+                const int64_t t =
+                    fromMs_ + static_cast<int64_t>((*cursor - plot.left()) / plot.width() * span);
+                if (const std::optional<double> v = ValueAt(lines_[s], c.divisor, t)) {
+                    painter->setBrush(colour);
+                    painter->drawEllipse(QPointF(*cursor, yOf(*v)), 3, 3);
+                    painter->setBrush(Qt::NoBrush);
+                    values << QString("%1 %2").arg(QLocale().toString(*v, 'g', 6), c.unit);
+                } else {
+                    values << "-";
+                }
+            }
+        }
+        if (cursor) {
+            painter->setPen(QPen(QColor(0x40, 0x40, 0x40), 1, Qt::DashLine));
+            painter->drawLine(QPointF(*cursor, plot.top()), QPointF(*cursor, plot.bottom()));
+            // Each pen's value beside the line, in its colour.
+            const QFontMetrics metrics(painter->font());
+            double y = plot.top() + metrics.height();
+            for (int s = 0; s < values.size(); ++s) {
+                const double width = metrics.horizontalAdvance(values[s]);
+                const double x =
+                    *cursor + 6 + width < plot.right() ? *cursor + 6 : *cursor - 6 - width;
+                painter->setPen(kColours[static_cast<size_t>(s) % std::size(kColours)]);
+                painter->drawText(QPointF(x, y), values[s]);
+                y += metrics.height();
+            }
+        }
+    };
     view_->setAccessibleName("Trend chart");
     cursor_ = new QLabel(this);
+    status_ = new QLabel(this);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(channels_);
     middle->addWidget(view_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(cursor_, 1);
+    bottom->addWidget(status_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle, 1);
-    layout->addWidget(cursor_);
+    layout->addLayout(bottom);
 
     connect(range_, &QComboBox::currentIndexChanged, this, &TrendsWindow::presetChanged);
     connect(from_, &QDateTimeEdit::dateTimeChanged, this, &TrendsWindow::presetChanged);
@@ -166,21 +245,23 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
     connect(csv, &QPushButton::clicked, this, [this] {
         const QString name = QFileDialog::getSaveFileName(this, "Export trend data", "trend.csv",
                                                           "CSV files (*.csv)");
-        if (!name.isEmpty()) exportCsv(name);
+        if (!name.isEmpty()) startExport(name, true);
     });
     connect(png, &QPushButton::clicked, this, [this] {
         const QString name =
             QFileDialog::getSaveFileName(this, "Save chart", "trend.png", "PNG images (*.png)");
-        if (!name.isEmpty()) exportPng(name);
+        if (!name.isEmpty() && !exportPng(name))
+            QMessageBox::warning(this, "Save chart",
+                                 QString("The chart could not be saved as\n%1").arg(name));
     });
     // Live scrolling: a range that ends now moves on as the recorder commits new rows.
     if (recorder_)
         connect(recorder_, &Recorder::written, this, [this] {
-            // Not while the operator has zoomed in, and no more often than a bucket of the
-            // range fills: a week's trend is not read again every second.
+            // Not while the operator has zoomed or moved, and no more often than a bucket of
+            // the range fills: a week's trend is not read again every second.
             const int64_t now = QDateTime::currentMSecsSinceEpoch();
             const int64_t every = std::max<int64_t>(1000, (toMs_ - fromMs_) / kBuckets);
-            if (isVisible() && following_ && !chart_->isZoomed() && now - lastLiveMs_ >= every) {
+            if (isVisible() && following_ && !zoomed_ && now - lastLiveMs_ >= every) {
                 lastLiveMs_ = now;
                 presetChanged();
             }
@@ -188,9 +269,7 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
 }
 
 TrendsWindow::~TrendsWindow() {
-    db_.close();
-    db_ = QSqlDatabase();
-    if (QSqlDatabase::contains(connection_)) QSqlDatabase::removeDatabase(connection_);
+    delete reader_;  // its thread ends before the lines its results go to
 }
 
 void TrendsWindow::showEvent(QShowEvent* event) {
@@ -198,11 +277,8 @@ void TrendsWindow::showEvent(QShowEvent* event) {
     presetChanged();
 }
 
-bool TrendsWindow::openRecord() {
-    const QString path = recorder_ ? recorder_->databasePath() : QString();
-    if (path.isEmpty()) return false;
-    if (!db_.isOpen() || db_.databaseName() != path) db_ = OpenReader(path, connection_);
-    return db_.isOpen();
+QString TrendsWindow::recordPath() const {
+    return recorder_ ? recorder_->databasePath() : QString();
 }
 
 void TrendsWindow::setRangeChoice(int index) {
@@ -215,6 +291,7 @@ void TrendsWindow::presetChanged() {
     from_->setEnabled(custom);
     to_->setEnabled(custom);
     following_ = !custom;
+    zoomed_ = false;
     if (custom) {
         showRange(from_->dateTime().toMSecsSinceEpoch(), to_->dateTime().toMSecsSinceEpoch());
     } else {
@@ -223,19 +300,43 @@ void TrendsWindow::presetChanged() {
     }
 }
 
+void TrendsWindow::zoomAround(int64_t t, double factor) {
+    // Read again at the zoomed range: a 20-minute zoom shows the 20 minutes' rows, not the
+    // week's thinned line stretched.
+    const int64_t span =
+        std::max<int64_t>(10'000, static_cast<int64_t>((toMs_ - fromMs_) * factor));
+    const double share =
+        toMs_ > fromMs_ ? static_cast<double>(t - fromMs_) / (toMs_ - fromMs_) : 0.5;
+    const int64_t from = t - static_cast<int64_t>(share * static_cast<double>(span));
+    zoomed_ = true;
+    showRange(from, from + span);
+}
+
+void TrendsWindow::moveBy(int64_t ms) {
+    zoomed_ = true;
+    showRange(fromMs_ + ms, toMs_ + ms);
+}
+
+void TrendsWindow::backToChosenRange() {
+    presetChanged();
+}
+
 void TrendsWindow::setChannels(const std::vector<int>& indexes) {
     const QSignalBlocker block(channels_);
     for (int i = 0; i < channels_->count(); ++i)
         channels_->item(i)->setCheckState(
-            std::find(indexes.begin(), indexes.end(), i) != indexes.end() ? Qt::Checked
-                                                                          : Qt::Unchecked);
+            std::find(indexes.begin(), indexes.end(), listed_[static_cast<size_t>(i)].index) !=
+                    indexes.end()
+                ? Qt::Checked
+                : Qt::Unchecked);
     reload();
 }
 
 std::vector<int> TrendsWindow::chosen() const {
     std::vector<int> out;
     for (int i = 0; i < channels_->count(); ++i)
-        if (channels_->item(i)->checkState() == Qt::Checked) out.push_back(i);
+        if (channels_->item(i)->checkState() == Qt::Checked)
+            out.push_back(listed_[static_cast<size_t>(i)].index);
     return out;
 }
 
@@ -249,49 +350,80 @@ void TrendsWindow::showRange(int64_t fromMs, int64_t toMs) {
 }
 
 void TrendsWindow::reload() {
-    shown_ = chosen();
-    lines_.clear();
-    if (openRecord()) lines_ = TrendSeries(db_, fromMs_, toMs_, shown_, kBuckets);
-    lines_.resize(shown_.size());
-    redraw();
+    const std::vector<int> shown = chosen();
+    const int64_t from = fromMs_, to = toMs_;
+    const uint64_t generation = ++generation_;
+    status_->setText("Reading the record...");
+    reader_->post(recordPath(), kLines, [this, shown, from, to, generation](QSqlDatabase& db) {
+        auto lines = std::make_shared<std::vector<std::vector<TrendPoint>>>();
+        if (db.isOpen()) *lines = TrendSeries(db, from, to, shown, kBuckets);
+        lines->resize(shown.size());
+        return RecordReader::Apply([this, shown, lines, generation] {
+            if (generation != generation_) return;  // a newer range is on its way
+            shown_ = shown;
+            lines_ = std::move(*lines);
+            status_->clear();
+            redraw();
+            emit drawn();
+        });
+    });
+}
+
+QValueAxis* TrendsWindow::axisFor(int index) const {
+    const auto it = axesY_.find(all_[static_cast<size_t>(index)].unit);
+    return it == axesY_.end() ? nullptr : it->second;
 }
 
 void TrendsWindow::redraw() {
     chart_->removeAllSeries();
-    double low = 0, high = 1;
-    bool any = false;
+    for (auto& [unit, axis] : axesY_) {
+        chart_->removeAxis(axis);
+        delete axis;
+    }
+    axesY_.clear();
+    // Each unit its own axis and scale: a temperature beside millivolts is not a flat line.
+    std::map<QString, std::pair<double, double>> ranges;
     for (size_t s = 0; s < shown_.size(); ++s) {
         const TrendChannel& c = all_[static_cast<size_t>(shown_[s])];
-        const QColor colour = kColours[s % std::size(kColours)];
-        const auto pieces = TrendPieces(lines_[s], c.divisor);
-        bool first = true;
-        // A gap starts a new series of the same colour: the line is never drawn across it.
-        for (const auto& piece : pieces) {
-            auto* series = new QLineSeries(chart_);
-            series->setName(c.unit.isEmpty() ? c.name : QString("%1 (%2)").arg(c.name, c.unit));
-            series->setPen(QPen(colour, 1.5));
-            series->replace(QList<QPointF>(piece.begin(), piece.end()));
+        auto [it, fresh] = ranges.try_emplace(c.unit, 0.0, 0.0);
+        bool any = !fresh;
+        for (const auto& piece : TrendPieces(lines_[s], c.divisor))
             for (const QPointF& p : piece) {
-                low = any ? std::min(low, p.y()) : p.y();
-                high = any ? std::max(high, p.y()) : p.y();
+                it->second.first = any ? std::min(it->second.first, p.y()) : p.y();
+                it->second.second = any ? std::max(it->second.second, p.y()) : p.y();
                 any = true;
             }
-            chart_->addSeries(series);
-            series->attachAxis(axisX_);
-            series->attachAxis(axisY_);
-            if (!first)
-                for (QLegendMarker* marker : chart_->legend()->markers(series))
-                    marker->setVisible(false);
-            first = false;
-        }
     }
-    if (high - low < 1e-9) high = low + 1;
-    const double margin = (high - low) * 0.05;
-    axisY_->setRange(low - margin, high + margin);
-    axisY_->applyNiceNumbers();
-    axisX_->setRange(QDateTime::fromMSecsSinceEpoch(fromMs_),
-                     QDateTime::fromMSecsSinceEpoch(toMs_));
-    axisX_->setFormat(toMs_ - fromMs_ > 2 * 86'400'000LL ? "dd-MM HH:mm" : "HH:mm");
+    int side = 0;
+    for (auto& [unit, range] : ranges) {
+        auto* axis = new QValueAxis(chart_);
+        double low = range.first, high = range.second;
+        if (high - low < 1e-9) high = low + 1;
+        const double margin = (high - low) * 0.05;
+        axis->setRange(low - margin, high + margin);
+        axis->applyNiceNumbers();
+        axis->setTitleText(unit);
+        chart_->addAxis(axis, side++ % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        axesY_[unit] = axis;
+    }
+    // One empty series per pen: its legend entry, in its colour, on its unit's axis; the
+    // line itself is painted by the view.
+    for (size_t s = 0; s < shown_.size(); ++s) {
+        const TrendChannel& c = all_[static_cast<size_t>(shown_[s])];
+        auto* series = new QLineSeries(chart_);
+        series->setName(PenName(c));
+        series->setPen(QPen(kColours[s % std::size(kColours)], 1.5));
+        chart_->addSeries(series);
+        series->attachAxis(axisX_);
+        if (QValueAxis* axis = axisFor(c.index)) series->attachAxis(axis);
+    }
+    // Round times with the date, and the offset where the local time repeats.
+    for (const QString& label : axisX_->categoriesLabels()) axisX_->remove(label);
+    axisX_->setRange(static_cast<double>(fromMs_), static_cast<double>(toMs_));
+    axisX_->setStartValue(static_cast<double>(fromMs_));
+    for (const TimeTick& tick : TimeTicks(fromMs_, toMs_, 7))
+        axisX_->append(tick.label, static_cast<double>(tick.utcMs));
+    view_->viewport()->update();
 }
 
 QString TrendsWindow::valueText(int64_t t) const {
@@ -308,23 +440,61 @@ QString TrendsWindow::valueText(int64_t t) const {
     return parts.join("    ");
 }
 
-bool TrendsWindow::exportCsv(const QString& fileName) {
-    if (!openRecord()) return false;
+QString TrendsWindow::statusLine() const {
+    return status_->text();
+}
+
+void TrendsWindow::sync() {
+    reader_->sync();
+}
+
+void TrendsWindow::startExport(const QString& fileName, bool ask) {
     std::vector<TrendColumn> columns;
     for (int index : shown_) {
         const TrendChannel& c = all_[static_cast<size_t>(index)];
-        columns.push_back(
-            {index, c.unit.isEmpty() ? c.name : QString("%1 (%2)").arg(c.name, c.unit), c.divisor});
+        columns.push_back({index, PenName(c), c.divisor});
     }
-    // The shown part of the time axis, after zoom and pan.
-    const int64_t from = axisX_->min().toMSecsSinceEpoch(), to = axisX_->max().toMSecsSinceEpoch();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return file.write(SamplesCsv(TrendSamples(db_, from, to), columns, QLocale())) >= 0;
+    const int64_t from = fromMs_, to = toMs_;
+    status_->setText("Exporting...");
+    reader_->post(
+        recordPath(), kExport, [this, columns, from, to, fileName, ask](QSqlDatabase& db) {
+            QString why;
+            if (!db.isOpen())
+                why = "the record cannot be opened";
+            else
+                why = WriteWhole(fileName,
+                                 SamplesCsv(TrendSamples(db, from, to), columns, QLocale()));
+            return RecordReader::Apply([this, fileName, why, ask] {
+                status_->setText(why.isEmpty()
+                                     ? QString()
+                                     : QString("Export to %1 failed: %2").arg(fileName, why));
+                if (!why.isEmpty() && ask)
+                    QMessageBox::warning(this, "Export trend data",
+                                         QString("The trend data could not be written to\n%1\n\n%2")
+                                             .arg(fileName, why));
+                emit exportFinished(why.isEmpty(), why);
+            });
+        });
+}
+
+bool TrendsWindow::exportCsv(const QString& fileName) {
+    bool result = false;
+    QEventLoop wait;
+    const auto connection =
+        connect(this, &TrendsWindow::exportFinished, &wait, [&](bool ok, const QString&) {
+            result = ok;
+            wait.quit();
+        });
+    startExport(fileName, false);
+    wait.exec();
+    disconnect(connection);
+    return result;
 }
 
 bool TrendsWindow::exportPng(const QString& fileName) {
-    return view_->grab().save(fileName, "PNG");
+    const bool ok = view_->grab().save(fileName, "PNG");
+    status_->setText(ok ? QString() : QString("Saving %1 failed").arg(fileName));
+    return ok;
 }
 
 }  // namespace records

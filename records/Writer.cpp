@@ -1,8 +1,11 @@
 #include "records/Writer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <algorithm>
+
+#include "records/DataFolder.h"
 
 namespace records {
 
@@ -65,7 +68,24 @@ void Writer::loop() {
             idle_.notify_all();
             continue;
         }
-        if (queue_.empty() && stop_) break;
+        if (queue_.empty() && stop_) {
+            // The station ends: one last try at what is still held, whatever the pause
+            // between tries says, so a lock or a fault of the last seconds loses nothing that
+            // can still be written.
+            if (!pending_.empty() && !lastPath_.isEmpty()) {
+                lock.unlock();
+                WriteJob last;
+                last.path = lastPath_;
+                last.claim = claim_;
+                last.nowMs = lastNowMs_;
+                try {
+                    handle(std::move(last), true);
+                } catch (...) {
+                }
+                lock.lock();
+            }
+            break;
+        }
         // Everything queued meanwhile goes into one transaction: a record that falls behind
         // catches up instead of queueing ever more.
         WriteJob job = std::move(queue_.front());
@@ -76,6 +96,7 @@ void Writer::loop() {
             job.nowMs = next.nowMs;
             if (next.sampleMinutes) job.sampleMinutes = next.sampleMinutes;
             if (next.retentionDays) job.retentionDays = next.retentionDays;
+            job.claim = next.claim;
             queue_.pop_front();
         }
         busy_ = true;
@@ -93,56 +114,116 @@ void Writer::loop() {
     idle_.notify_all();
 }
 
-bool Writer::openStore(const QString& path, int64_t now) {
-    if (store_->open(path)) {
-        int minutes = store_->meta("sample_minutes").toInt();
-        int64_t last = 0;
-        QSqlQuery query(store_->database());
-        if (query.exec("SELECT max(t) FROM logged") && query.next() && !query.isNull(0))
-            last = query.value(0).toLongLong();
-        if (options_.opened) options_.opened(minutes, last, store_->retentionDays());
-        return true;
-    }
-    if (store_->fault() != Fault::Damaged) return false;
+bool Writer::startNew(const QString& path, int64_t now, QString why) {
     // A damaged file does not mend itself: it is kept aside for inspection and a new record
     // starts, so the station goes on recording.
-    const QString damagedReason = store_->reason();
     const QString aside = SetAside(path, now);
     if (aside.isEmpty() || !store_->open(path)) return false;
-    pending_.events.insert(pending_.events.begin(),
-                           Event{now, EventKind::Recording, "Damaged record set aside",
-                                 damagedReason + "; kept as " + QFileInfo(aside).fileName()});
+    pending_.events.insert(
+        pending_.events.begin(),
+        Event{now, EventKind::Recording, "Damaged record set aside",
+              why + "; kept as " + QFileInfo(aside).fileName(), claim_.station, claim_.plc});
     return true;
 }
 
-void Writer::handle(WriteJob&& job) {
+bool Writer::openStore(const QString& jobPath, const QString& path, int64_t now) {
+    // The folder may have gone (deleted while the station ran) or not have been there at
+    // start (a folder that could not be made then): made again at each try.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    bool ok = store_->open(path);
+    if (!ok && store_->fault() == Fault::Damaged) ok = startNew(path, now, store_->reason());
+    if (!ok) return false;
+    int minutes = store_->meta("sample_minutes").toInt();
+    int64_t last = 0;
+    QSqlQuery query(store_->database());
+    if (query.exec("SELECT max(t) FROM logged WHERE r100 IS NOT NULL") && query.next() &&
+        !query.isNull(0))
+        last = query.value(0).toLongLong();
+    query.finish();
+    if (options_.opened) options_.opened(jobPath, path, minutes, last, store_->retentionDays());
+    return true;
+}
+
+// One try at writing what is pending into the record for jobPath; path is the file it goes
+// to (changed when the record has to be kept apart).
+bool Writer::writeOnce(const QString& jobPath, QString& path, int64_t now) {
+    bool missing = false;
+    for (int round = 0; round < 3; ++round) {
+        if (store_->isOpen() && !store_->stillAtPath()) {
+            // Deleted or moved away under the station: what it writes there is lost to the
+            // record, so a new file starts at the path, and says so.
+            store_->close();
+            if (!missing)
+                pending_.events.push_back(
+                    Event{now, EventKind::Recording, "Record file missing",
+                          "the file was deleted or moved away while the station recorded; a new "
+                          "record starts here",
+                          claim_.station, claim_.plc});
+            missing = true;
+        }
+        bool ok = store_->isOpen() || openStore(jobPath, path, now);
+        if (ok && !started_.count(path)) {
+            ok = store_->closeEarlierRuns(claim_, now);
+            if (ok) started_.insert(path);
+        }
+        ok = ok && store_->write(pending_, now, claim_);
+        if (!ok && store_->isOpen() && store_->fault() == Fault::Damaged) {
+            // Damage met while writing: set aside like damage found at open.
+            const QString why = store_->reason();
+            store_->close();
+            ok = startNew(path, now, why) && store_->closeEarlierRuns(claim_, now) &&
+                 store_->write(pending_, now, claim_);
+        }
+        if (!ok && store_->fault() == Fault::OtherPlc) {
+            // Another station records another PLC that reports the same skid: this station's
+            // rows go to a record of their own, never between the other's.
+            const QString why = store_->reason();
+            store_->close();
+            path = ApartPath(jobPath, claim_.plc);
+            apart_[jobPath] = path;
+            pending_.events.insert(
+                pending_.events.begin(),
+                Event{now, EventKind::Recording, "Record kept apart",
+                      QFileInfo(jobPath).fileName() + ": " + why + "; this PLC is recorded here",
+                      claim_.station, claim_.plc});
+            continue;
+        }
+        if (ok && !store_->stillAtPath()) continue;  // gone during the write: written again
+        return ok;
+    }
+    return false;
+}
+
+void Writer::handle(WriteJob&& job, bool last) {
     const int64_t now = job.nowMs;
-    if (store_->isOpen() && store_->path() != job.path) store_->close();
+    lastPath_ = job.path;
+    lastNowMs_ = now;
     pending_.append(std::move(job.batch));
     if (job.sampleMinutes) sampleMinutes_ = job.sampleMinutes;
     if (job.retentionDays) retentionDays_ = job.retentionDays;
+    claim_ = job.claim;
+    const auto apart = apart_.find(job.path);
+    QString path = apart != apart_.end() ? apart->second : job.path;
+    if (store_->isOpen() && store_->path() != path) store_->close();
     const bool nothing = pending_.empty() && !sampleMinutes_ && !retentionDays_;
-    if ((nothing && status_.isEmpty()) || (!status_.isEmpty() && now < nextTryMs_)) {
+    if ((nothing && status_.isEmpty()) || (!status_.isEmpty() && now < nextTryMs_ && !last)) {
         trim();
         return;
     }
-    bool ok = store_->isOpen() || openStore(job.path, now);
-    const bool resuming = ok && !status_.isEmpty();
+    // The last try waits longer for another program's lock: nothing comes after it.
+    if (last && store_->isOpen()) store_->setBusyTimeout(2000);
+    const bool resuming = !status_.isEmpty();
     if (resuming) {
-        // The record works again: say when and why it stopped.
+        // Said when the record works again: when and why it stopped.
         auto& events = pending_.events;
         const auto at = std::upper_bound(events.begin(), events.end(), stoppedAt_,
                                          [](int64_t t, const Event& e) { return t < e.utcMs; });
-        events.insert(at,
-                      Event{stoppedAt_, EventKind::Recording, "Recording stopped", stoppedReason_});
-        events.push_back(Event{now, EventKind::Recording, "Recording resumed", QString()});
+        events.insert(at, Event{stoppedAt_, EventKind::Recording, "Recording stopped",
+                                stoppedReason_, claim_.station, claim_.plc});
+        events.push_back(Event{now, EventKind::Recording, "Recording resumed", QString(),
+                               claim_.station, claim_.plc});
     }
-    ok = ok && store_->write(pending_, now);
-    if (!ok && store_->fault() == Fault::Damaged) {
-        store_->close();
-        ok = openStore(job.path, now) && store_->write(pending_, now);
-    }
-    if (ok) {
+    if (writeOnce(job.path, path, now)) {
         if (sampleMinutes_) store_->setMeta("sample_minutes", QString::number(*sampleMinutes_));
         if (retentionDays_) store_->setRetentionDays(*retentionDays_);
         sampleMinutes_.reset();
@@ -177,12 +258,7 @@ void Writer::handle(WriteJob&& job) {
 }
 
 void Writer::trim() {
-    auto trim = [](auto& rows, size_t keep) {
-        if (rows.size() > keep) rows.erase(rows.begin(), rows.end() - static_cast<long>(keep));
-    };
-    trim(pending_.samples, options_.maxPendingSamples);
-    trim(pending_.logged, options_.maxPendingSamples);
-    trim(pending_.events, options_.maxPendingEvents);
+    TrimBatch(pending_, options_.maxPendingSamples, options_.maxPendingEvents);
 }
 
 }  // namespace records

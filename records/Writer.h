@@ -8,8 +8,10 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "records/Event.h"
@@ -26,6 +28,7 @@ struct WriteJob {
     int64_t nowMs = 0;                 // the station's time when the job was made
     std::optional<int> sampleMinutes;  // kept with the record when set
     std::optional<int> retentionDays;  // kept with the record when set
+    Claim claim;                       // the station and the PLC the rows come from
 };
 
 struct WriterOptions {
@@ -35,9 +38,12 @@ struct WriterOptions {
     // Called on the writer's thread: the status text after each job ("" or "Recording
     // stopped: ..."), whether rows were committed and whether events were among them.
     std::function<void(const QString& status, bool wrote, bool events)> report;
-    // Called on the writer's thread when a record has been opened: the sample interval, the
+    // Called on the writer's thread when a record has been opened: the job's path and the
+    // file written for it (another when the record is kept apart), the sample interval, the
     // time of the last logged row kept in it (0 when none) and its retention in days.
-    std::function<void(int sampleMinutes, int64_t lastLoggedMs, int retentionDays)> opened;
+    std::function<void(const QString& path, const QString& written, int sampleMinutes,
+                       int64_t lastLoggedMs, int retentionDays)>
+        opened;
 };
 
 class Writer {
@@ -55,8 +61,10 @@ class Writer {
 
   private:
     void loop();
-    void handle(WriteJob&& job);
-    bool openStore(const QString& path, int64_t now);
+    void handle(WriteJob&& job, bool last = false);
+    bool openStore(const QString& jobPath, const QString& path, int64_t now);
+    bool startNew(const QString& path, int64_t now, QString why);
+    bool writeOnce(const QString& jobPath, QString& path, int64_t now);
     void trim();
 
     WriterOptions options_;
@@ -74,6 +82,13 @@ class Writer {
     // Values for the record's meta table, kept until a write succeeds.
     std::optional<int> sampleMinutes_;
     std::optional<int> retentionDays_;
+    Claim claim_;
+    QString lastPath_;  // the record the last job asked for, and when
+    int64_t lastNowMs_ = 0;
+    // Records this run has begun to write (earlier runs closed), and the records kept apart
+    // for this station's PLC, by the path asked for.
+    std::set<QString> started_;
+    std::map<QString, QString> apart_;
     QString status_;
     QString stoppedReason_;
     int64_t stoppedAt_ = 0;

@@ -125,13 +125,14 @@ TEST(CsvExport, Utf8IsoTimesAndTheUsersDecimalSeparator) {
     const QByteArray csv = records::EventsCsv(events, german);
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(csv.mid(3)).split("\r\n");
-    EXPECT_EQ(lines[0], "Time;Kind;Text;Details");
+    EXPECT_EQ(lines[0], "Time;Kind;Text;Details;Station;PLC");
     const QString time = records::IsoLocalTime(kT0);
     EXPECT_TRUE(QDateTime::fromString(time, Qt::ISODateWithMs).toMSecsSinceEpoch() == kT0) << time;
     EXPECT_TRUE(time.contains('T') &&
                 (time.endsWith('Z') || time.contains('+') || time.lastIndexOf('-') > 10))
         << time;  // the offset is written
-    EXPECT_EQ(lines[1], time + ";settings;\"Settings written; 1 \"\"changed\"\"\";R205: 20 -> 26");
+    EXPECT_EQ(lines[1],
+              time + ";settings;\"Settings written; 1 \"\"changed\"\"\";R205: 20 -> 26;;");
 
     std::vector<records::Sample> rows = {Row(kT0, 283), Row(kT0 + 1000, std::nullopt)};
     const std::vector<records::TrendColumn> columns = {{0, "Water temperature (\u00b0C)", 10}};

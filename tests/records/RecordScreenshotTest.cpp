@@ -42,6 +42,7 @@ TEST(RecordScreenshots, DISABLED_ADayOfTheBuiltInSkid) {
     softplc::SoftPlc plc(softplc::MakeDefaultProgram());
     plc.setWallClock([&now] { return now / 1000; });
 
+    recorder.plcIs("Built-in skid of station process 4711");
     recorder.onlineCommand(LINK_OK);
     recorder.skidNumber(skid::kSkidNumber);
     int32_t settings[22];
@@ -70,6 +71,7 @@ TEST(RecordScreenshots, DISABLED_ADayOfTheBuiltInSkid) {
             online = true;
             recorder.onlineCommand(LINK_OK);
             recorder.skidNumber(skid::kSkidNumber);
+            recorder.settingsRead(LINK_OK, settings);  // the connection's first tick
         }
         if (atMinute && hour == 15 && minute == 0) {
             settings[skid::kSetTempSetpoint - 200] += 20;
@@ -95,6 +97,7 @@ TEST(RecordScreenshots, DISABLED_ADayOfTheBuiltInSkid) {
     records::JournalWindow journal(&recorder);
     journal.resize(860, 520);
     journal.show();
+    journal.model()->sync();  // read on the window's reading thread
     QTest::qWait(50);
     ASSERT_GT(journal.model()->matching(), 5);
     journal.grab().save(Target("records-journal.png"));
@@ -105,6 +108,7 @@ TEST(RecordScreenshots, DISABLED_ADayOfTheBuiltInSkid) {
     trends.setRangeChoice(5);
     trends.setChannels({0, 6, 7, 10});
     trends.showRange(start, start + 24 * 3600 * 1000LL);
+    trends.sync();
     QTest::qWait(50);
     trends.grab().save(Target("records-trends.png"));
 }

@@ -58,6 +58,7 @@ TEST_F(RecordWindows, TheJournalShowsPagesNewestFirstAndExportsWhatItShows) {
     recorder->sync();
     records::JournalWindow journal(recorder.get());
     journal.refresh();
+    journal.model()->sync();  // read on the window's reading thread
     records::JournalModel* model = journal.model();
     EXPECT_EQ(model->matching(), 1201);
     EXPECT_EQ(model->rowCount(), records::JournalModel::kPage);  // the rest on demand
@@ -75,6 +76,7 @@ TEST_F(RecordWindows, AnAlarmRowIsColoured) {
     tick(1, true, {112});
     records::JournalWindow journal(recorder.get());
     journal.refresh();
+    journal.model()->sync();
     const QModelIndex alarm = journal.model()->index(0, 0);
     EXPECT_EQ(journal.model()->data(alarm, Qt::BackgroundRole).value<QColor>(),
               records::JournalRowColour(EventKind::AlarmRaised));
@@ -88,6 +90,7 @@ TEST_F(RecordWindows, TheTrendBreaksAtAGapAndShowsNoValueThere) {
     records::TrendsWindow trends(recorder.get());
     trends.setChannels({0});
     trends.showRange(first - 1000, clock + 1000);
+    trends.sync();  // read on the window's reading thread
     ASSERT_EQ(trends.lines().size(), 1u);
     const auto pieces = records::TrendPieces(trends.lines()[0], 10);
     ASSERT_EQ(pieces.size(), 2u);  // drawn as two lines, not bridged

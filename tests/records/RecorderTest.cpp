@@ -22,6 +22,7 @@ TEST_F(RecorderEvents, AFlappingAlarmGivesOneEventPerChangeAndAFailedReadNone) {
     tick(1, true, {112});       // raised again
     tick(1, true, {112, 106});  // a second alarm, text blank: the caption
     tick(1, true, {});          // both cleared
+    EXPECT_EQ(recorder->statusText(), "");
     EXPECT_EQ(events(), (std::vector<QString>{
                             "connection|On-line: connection made|OK",
                             "alarm|Emergency stop|F112 raised",
@@ -42,7 +43,6 @@ TEST_F(RecorderEvents, AlarmsActiveAtTheFirstReadAreRecordedAsRaised) {
 }
 
 TEST_F(RecorderEvents, ConnectionMadeLostWithTheReasonRestoredAndClosed) {
-    recorder->onlineCommand(LINK_ERR_CONNECT);  // no skid known yet: kept until one is
     connect();
     tick(1);
     tick(1, false, {}, false);  // the link times out and closes itself
@@ -54,13 +54,40 @@ TEST_F(RecorderEvents, ConnectionMadeLostWithTheReasonRestoredAndClosed) {
     recorder->offlineCommand(LINK_OK);
     recorder->offlineTick();
     const std::vector<QString> got = events();
-    ASSERT_EQ(got.size(), 5u);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0], "connection|On-line: connection made|OK");
+    EXPECT_TRUE(got[1].startsWith("connection|Connection lost|")) << got[1];
+    EXPECT_TRUE(got[1].endsWith("(0x0302)")) << got[1];
+    EXPECT_EQ(got[2], "connection|On-line: connection restored|OK");
+    EXPECT_EQ(got[3], "connection|Off-line: disconnected by the operator|OK");
+}
+
+// A station that never reaches a skid keeps its attempts: they go to the record the journal
+// shows (the one written last), or to the station's own record when the folder holds none.
+TEST_F(RecorderEvents, AttemptsBeforeAnySkidIsKnownAreKept) {
+    recorder->onlineCommand(LINK_ERR_CONNECT);
+    recorder->offlineCommand(LINK_OK);  // Off-line while the station retried
+    recorder->stationClosed();
+    recorder->sync();
+    const QString station = dir.filePath("Toravel-station.db");
+    std::vector<QString> got = recordtest::EventsIn(station);
+    ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
     EXPECT_TRUE(got[0].startsWith("connection|On-line: connection failed|")) << got[0];
-    EXPECT_EQ(got[1], "connection|On-line: connection made|OK");
-    EXPECT_TRUE(got[2].startsWith("connection|Connection lost|")) << got[2];
-    EXPECT_TRUE(got[2].endsWith("(0x0302)")) << got[2];
-    EXPECT_EQ(got[3], "connection|On-line: connection restored|OK");
-    EXPECT_EQ(got[4], "connection|Off-line: disconnected by the operator|OK");
+    EXPECT_EQ(got[1], "connection|Off-line: disconnected by the operator|OK");
+    EXPECT_EQ(got[2], "connection|Station closed|off-line");
+    EXPECT_EQ(recorder->databasePath(), station);  // what the journal shows
+
+    // The next start: the folder holds skid 6's record, written last.
+    connect();
+    tick(1);
+    recorder->offlineCommand(LINK_OK);
+    recorder->sync();
+    makeRecorder(dir.path());
+    recorder->onlineCommand(LINK_ERR_TIMEOUT);
+    recorder->sync();
+    got = events();
+    ASSERT_FALSE(got.empty());
+    EXPECT_TRUE(got.back().startsWith("connection|On-line: connection failed|")) << got.back();
 }
 
 TEST_F(RecorderEvents, SettingsWriteRecordsEachChangedRegisterOldAndNew) {

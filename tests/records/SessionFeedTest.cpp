@@ -3,6 +3,8 @@
 // the main, settings and simulation windows against the scripted PLC.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +12,7 @@
 #include "monitor/Hoofd.h"
 #include "plc/PlcSession.h"
 #include "records/DataFolder.h"
+#include "records/Queries.h"
 #include "records/Recorder.h"
 #include "records/SessionFeed.h"
 #include "settings/Instellingen.h"
@@ -130,6 +133,125 @@ TEST_F(SessionFeed, TheSimulationWindowsResetAlarmAndClosingTheStationAreRecorde
     ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
     EXPECT_EQ(got[1], "alarm reset|Alarm reset|F615 set by the simulation window's RESET ALARM");
     EXPECT_EQ(got[2], "connection|Station closed|the PLC link closed with the station");
+}
+
+// The sample interval follows R214 from the first tick of a connection, before anyone
+// opens the settings page.
+TEST_F(SessionFeed, TheSampleIntervalFollowsR214FromTheFirstTick) {
+    plc.registers[214] = 2;  // 00:02
+    act([&] { form->Online1Click(); });
+    tick();
+    recorder->sync();
+    EXPECT_EQ(recorder->sampleMinutes(), 2);
+}
+
+// After a clear of the registers the PLC's settings are not what the station read before:
+// a write then does not claim old values it does not know. The next connection's first
+// tick makes them known again.
+TEST_F(SessionFeed, ASettingsWriteAfterAClearClaimsNoOldValues) {
+    for (int i = 0; i < 22; ++i) plc.registers[200 + i] = 20;
+    plc.registers[204] = 350;
+    plc.registers[214] = 15;
+    act([&] { form->Online1Click(); });
+    tick();  // reads R200..R221
+    act([&] { session->clear(LINK_MEDIA_REGISTER); });
+    for (int i = 0; i < 22; ++i) plc.registers[200 + i] = 0;  // what a clear leaves
+    std::vector<int32_t> page(22, 20);
+    page[4] = 360;
+    page[14] = 1;
+    act([&] { session->writeRegisters(skid::blocks::Settings, page); });
+    act([&] { form->Offline1Click(); });
+    act([&] { form->Online1Click(); });
+    tick();  // the new connection reads them: known again
+    page[4] = 370;
+    act([&] { session->writeRegisters(skid::blocks::Settings, page); });
+    const std::vector<QString> got = events();
+    ASSERT_EQ(got.size(), 6u) << ::testing::PrintToString(got);
+    EXPECT_TRUE(got[1].startsWith("command|Clear"));
+    EXPECT_TRUE(
+        got[2].startsWith("settings|Settings written (old values not known)|R200: ? -> 20;"))
+        << got[2];
+    EXPECT_TRUE(got[2].contains("R204: ? -> 360") && got[2].contains("R214: ? -> 1;")) << got[2];
+    EXPECT_EQ(got[5], "settings|Settings written (1 changed)|R204: 360 -> 370; result: OK");
+}
+
+// Off-line while the station retries by itself is recorded, whether a skid was ever known
+// (its record) or not (the station's own record).
+TEST_F(SessionFeed, OfflineWhileRetryingIsRecorded) {
+    LinkSetup setup = session->setup();
+    setup.AutoReconnect = LINK_RECONNECT_ON;
+    session->setSetup(setup);
+    plc.connectResult = LINK_ERR_CONNECT;
+    act([&] { form->Online1Click(); });  // fails: the station retries
+    ASSERT_EQ(session->status().state, plc::LinkState::Reconnecting);
+    act([&] { form->Offline1Click(); });
+    recorder->sync();
+    const std::vector<QString> before =
+        recordtest::EventsIn(QDir(dir.path()).filePath("Toravel-station.db"));
+    ASSERT_EQ(before.size(), 2u) << ::testing::PrintToString(before);
+    EXPECT_TRUE(before[0].startsWith("connection|On-line: connection failed|")) << before[0];
+    EXPECT_EQ(before[1], "connection|Off-line: disconnected by the operator|OK");
+
+    plc.connectResult = LINK_OK;
+    act([&] { form->Online1Click(); });
+    tick();
+    plc.connectResult = LINK_ERR_CONNECT;
+    plc.failureClosesLink = true;
+    plc.fail("RdRTC", 100, LINK_ERR_TIMEOUT);
+    tick();  // lost: the station retries
+    act([&] { form->Offline1Click(); });
+    const std::vector<QString> got = events();
+    ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
+    EXPECT_TRUE(got[1].startsWith("connection|Connection lost|")) << got[1];
+    EXPECT_EQ(got[2], "connection|Off-line: disconnected by the operator|OK");
+}
+
+// Each request is recorded at the time the session carried it out, with its real result: a
+// clock set names the time set; reading the clock records nothing.
+TEST(SessionFeedRequests, RecordedAtTheTimeTheyWereCarriedOut) {
+    QTemporaryDir dir;
+    records::RecorderOptions options;
+    options.folder = dir.path();
+    options.clock = [] { return int64_t{1'800'000'100'000}; };  // when the window heard of it
+    records::Recorder recorder(options);
+    plc::Request open;
+    open.kind = plc::RequestKind::Open;
+    plc::Outcome opened;
+    opened.utcMs = 1'800'000'000'000;
+    opened.status.skidNumber = 6;
+    opened.status.portName = "TCP 10.0.0.7:502";
+    records::RecordRequest(recorder, open, opened);
+    plc::Request read;
+    read.kind = plc::RequestKind::ReadClock;
+    plc::Outcome readOutcome;
+    readOutcome.utcMs = 1'800'000'001'000;
+    records::RecordRequest(recorder, read, readOutcome);
+    plc::Request set;
+    set.kind = plc::RequestKind::WriteClock;
+    set.clock = LinkClock{2027, 1, 15, 10, 0, 0};
+    plc::Outcome done;
+    done.utcMs = 1'800'000'002'000;
+    done.result = LINK_ERR_TIMEOUT;
+    records::RecordRequest(recorder, set, done);
+    recorder.sync();
+    std::vector<std::pair<int64_t, QString>> got;
+    {
+        QSqlDatabase db = records::OpenReader(records::RecordPath(dir.path(), 6), "times");
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT t, text, details, plc FROM events ORDER BY t"));
+        while (q.next())
+            got.emplace_back(
+                q.value(0).toLongLong(),
+                q.value(1).toString() + "|" + q.value(2).toString() + "|" + q.value(3).toString());
+    }
+    QSqlDatabase::removeDatabase("times");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0],
+              std::make_pair(int64_t{1'800'000'000'000},
+                             QString("On-line: connection made|OK|Modbus TCP 10.0.0.7:502")));
+    EXPECT_EQ(got[1].first, 1'800'000'002'000);
+    EXPECT_TRUE(got[1].second.startsWith("Clock set to 2027-01-15 10:00:00|No response"))
+        << got[1].second;
 }
 
 }  // namespace

@@ -54,20 +54,23 @@ TEST(RecordSchema, AFileOfTheFirstVersionGetsTheMinuteTable) {
     QTemporaryDir dir;
     const QString path = dir.filePath("r.db");
     {
-        // A file as the first version left it: no minute table.
+        // A file as the first version left it: no minute table, no stations, no runs, events
+        // without station and PLC.
         records::Store store;
         ASSERT_TRUE(store.open(path));
         records::Batch batch;
         batch.events.push_back({1, records::EventKind::Command, "Run", ""});
         ASSERT_TRUE(store.write(batch, 1));
         QSqlQuery q(store.database());
-        ASSERT_TRUE(q.exec("DROP TABLE minutes"));
-        ASSERT_TRUE(q.exec("PRAGMA user_version = 1"));
+        for (const char* undo : {"DROP TABLE minutes", "DROP TABLE runs", "DROP TABLE stations",
+                                 "ALTER TABLE events DROP COLUMN station",
+                                 "ALTER TABLE events DROP COLUMN plc", "PRAGMA user_version = 1"})
+            ASSERT_TRUE(q.exec(undo)) << undo;
     }
     records::Store store;
     ASSERT_TRUE(store.open(path)) << store.reason().toStdString();
     QSqlDatabase db = store.database();
-    EXPECT_EQ(records::SchemaVersionOf(db, nullptr), 2);
+    EXPECT_EQ(records::SchemaVersionOf(db, nullptr), records::kSchemaVersion);
     QSqlQuery q(db);
     EXPECT_TRUE(q.exec("SELECT count(*) FROM minutes"));
     EXPECT_EQ(EventsIn(path), std::vector<QString>{"command|Run|"});  // kept
