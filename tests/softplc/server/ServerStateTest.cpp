@@ -152,8 +152,10 @@ TEST_F(ServerTest, OnlyWritesThatTouchTheSettingsWaitForAFailingDisk) {
         ASSERT_EQ(Ask(fd, Frame(tid, c.pdu), reply), Got::Bytes) << c.what;
         EXPECT_EQ(reply, Frame(tid, Bytes(c.pdu.begin(), c.pdu.begin() + c.echoed))) << c.what;
     }
-    ASSERT_EQ(Ask(fd, Frame(30, {0x03, 0x04, 0xB0, 0, 2}), reply), Got::Bytes);
-    EXPECT_EQ(reply, Frame(30, {0x03, 4, 0, 0, 0x01, 0x2C}));
+    // Carried out, not only answered: R300 holds what was written (R600 would not do, the
+    // skid's program moves it with the plant outside simulation).
+    ASSERT_EQ(Ask(fd, Frame(30, {0x03, 0x02, 0x58, 0, 2}), reply), Got::Bytes);
+    EXPECT_EQ(reply, Frame(30, {0x03, 4, 0, 0, 0, 0x2A}));
 }
 
 TEST_F(ServerTest, WhileTheDiskFailsEachSettingsWriteIsAnsweredWithinTheStationsTimeout) {
