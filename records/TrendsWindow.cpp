@@ -455,15 +455,23 @@ void TrendsWindow::startExport(const QString& fileName, bool ask) {
         columns.push_back({index, PenName(c), c.divisor});
     }
     const int64_t from = fromMs_, to = toMs_;
-    status_->setText("Exporting...");
+    status_->setText("Exporting: reading the record...");
+    // A year of one-minute rows takes seconds to read and write: the status line says which
+    // part the export is in. The reading thread ends before the window goes.
+    auto say = [this](const QString& text) {
+        QMetaObject::invokeMethod(this, [this, text] { status_->setText(text); });
+    };
     reader_->post(
-        recordPath(), kExport, [this, columns, from, to, fileName, ask](QSqlDatabase& db) {
+        recordPath(), kExport, [this, columns, from, to, fileName, ask, say](QSqlDatabase& db) {
             QString why;
-            if (!db.isOpen())
+            if (!db.isOpen()) {
                 why = "the record cannot be opened";
-            else
-                why = WriteWhole(fileName,
-                                 SamplesCsv(TrendSamples(db, from, to), columns, QLocale()));
+            } else {
+                const std::vector<Sample> rows = TrendSamples(db, from, to);
+                say(QString("Exporting: writing %1 rows to %2...")
+                        .arg(QLocale().toString(static_cast<qulonglong>(rows.size())), fileName));
+                why = WriteWhole(fileName, SamplesCsv(rows, columns, QLocale()));
+            }
             return RecordReader::Apply([this, fileName, why, ask] {
                 status_->setText(why.isEmpty()
                                      ? QString()
