@@ -148,6 +148,10 @@ bool MqttWorker::Shared::setUp() {
 }
 
 void MqttWorker::Shared::attempt() {
+    {
+        std::lock_guard lock(reportMutex);
+        if (reports.attempting) reports.attempting(node.bdSeq());
+    }
     const Message will = node.will();
     mosquitto_will_set(mosq, will.topic.c_str(), static_cast<int>(will.payload.size()),
                        will.payload.data(), will.qos, false);

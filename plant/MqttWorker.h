@@ -51,6 +51,9 @@ struct WorkerReports {
     std::function<void(const records::Event& event)> journal;
     // Every message as it is handed to the connection (tests, benchmark).
     std::function<void(const Message& message)> published;
+    // The bdSeq of a connection attempt, told before the attempt is made (its will carries
+    // it), so that a station started again goes on with the next one.
+    std::function<void(int bdSeq)> attempting;
 };
 
 class MqttWorker {

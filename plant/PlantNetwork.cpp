@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "config/RegistryIni.h"
 #include "plant/PlantNetworkDialog.h"
 #include "plant/Publisher.h"
 #include "plc/ChannelSetup.h"
@@ -18,6 +19,24 @@
 namespace plant {
 
 namespace {
+
+// The bdSeq each node used last, per user: "Software\Toravel", [PlantNetwork], BdSeq<node>.
+QString BdSeqIdent(const QString& nodeId) {
+    return "BdSeq" + nodeId;
+}
+
+int LastBdSeq(const QString& nodeId) {
+    config::RegistryIni registry(config::kToravelKey);
+    bool ok = false;
+    const int last =
+        registry.readStringOr("PlantNetwork", BdSeqIdent(nodeId), QString()).trimmed().toInt(&ok);
+    return ok && last >= 0 && last <= 255 ? last : -1;
+}
+
+void KeepBdSeq(const QString& nodeId, int bdSeq) {
+    config::RegistryIni registry(config::kToravelKey);
+    registry.writeString("PlantNetwork", BdSeqIdent(nodeId), QString::number(bdSeq));
+}
 
 QMenu* ConnectionMenu(QMainWindow& main) {
     for (QAction* top : main.menuBar()->actions())
@@ -81,6 +100,8 @@ void PlantNetwork::apply(const PlantSettings& settings) {
     PublisherOptions options;
     options.settings = settings;
     options.software = "Toravel " TORAVEL_VERSION;
+    options.lastBdSeq = LastBdSeq;
+    options.bdSeqTaken = KeepBdSeq;
     if (!settings.passwordFile.isEmpty()) {
         const PasswordRead password = ReadPasswordFile(settings.passwordFile);
         if (password.result != PasswordResult::Ok) {

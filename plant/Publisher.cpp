@@ -61,6 +61,10 @@ void Publisher::start(const QString& nodeId) {
     node.id.node = nodeId.toStdString();
     node.software = options_.software;
     node.maxQueuedValues = options_.maxQueuedValues;
+    if (options_.lastBdSeq) {
+        const int last = options_.lastBdSeq(nodeId);
+        node.firstBdSeq = last >= 0 ? (last + 1) % 256 : 0;
+    }
 
     // The MQTT thread reports through queued calls. The worker's stop() ends every report
     // before this publisher goes, and calls still queued then go with it.
@@ -76,6 +80,16 @@ void Publisher::start(const QString& nodeId) {
             self, [self, e] { emit self->journal(e); }, Qt::QueuedConnection);
     };
     reports.published = options_.published;
+    if (options_.bdSeqTaken) {
+        reports.attempting = [self, nodeId](int bdSeq) {
+            QMetaObject::invokeMethod(
+                self,
+                [self, nodeId, bdSeq] {
+                    if (self->nodeId_ == nodeId) self->options_.bdSeqTaken(nodeId, bdSeq);
+                },
+                Qt::QueuedConnection);
+        };
+    }
     worker_ = std::make_unique<MqttWorker>(std::move(broker), std::move(node), std::move(reports));
     for (records::Event& e : early_) worker_->post(std::move(e));
     early_.clear();

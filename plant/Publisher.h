@@ -38,6 +38,11 @@ struct PublisherOptions {
     int keepAliveS = 10;
     // Every message as it is handed to the connection, on the MQTT thread (tests).
     std::function<void(const Message&)> published;
+    // On the window thread: the last bdSeq a node used before (none: -1), and each bdSeq a
+    // node's connection attempt takes. A host may still hold the birth of the station's run
+    // before; starting again at 0 would let that run's late death end the new birth.
+    std::function<int(const QString& nodeId)> lastBdSeq;
+    std::function<void(const QString& nodeId, int bdSeq)> bdSeqTaken;
 };
 
 class Publisher : public QObject {

@@ -141,6 +141,41 @@ TEST_F(StationTest, AHandWrittenSectionPublishesOnceTheStationIsOnline) {
     EXPECT_EQ(all[all.size() - 2].type, "DDEATH");
 }
 
+TEST_F(StationTest, AStationStartedAgainGoesOnWithTheNextBdSeq) {
+    // A host may still hold the birth of the run before (its death can come late): the new
+    // run's birth must not carry the same bdSeq.
+    if (MosquittoPath().empty()) GTEST_SKIP() << "mosquitto is not installed";
+    BrokerProcess broker;
+    ASSERT_TRUE(broker.start());
+    Subscriber host(broker.port());
+    ASSERT_TRUE(host.connected());
+    WriteIni(QString("[PlantNetwork]\nEnabled=1\nHost=127.0.0.1\nPort=%1\n")
+                 .arg(broker.port())
+                 .toUtf8());
+    auto bdSeqOfBirth = [&](size_t n) -> int64_t {
+        EXPECT_TRUE(host.waitFor([n](const std::vector<Received>& all) {
+            size_t births = 0;
+            for (const Received& r : all) births += r.type == "NBIRTH" ? 1 : 0;
+            return births > n;
+        }));
+        const std::vector<Received> births = host.ofType("NBIRTH");
+        if (births.size() <= n) return -1;
+        for (const auto& m : births[n].payload.metrics())
+            if (m.name() == "bdSeq") return static_cast<int64_t>(m.long_value());
+        return -1;
+    };
+    std::vector<int64_t> seen;
+    for (int run = 0; run < 3; ++run) {
+        Station& s = make();
+        s.HoofdForm->Online1Click();
+        testenv::Settle(*s.Session);
+        testenv::Tick(*s.Session);
+        seen.push_back(bdSeqOfBirth(static_cast<size_t>(run)));
+        station.reset();
+    }
+    EXPECT_EQ(seen, (std::vector<int64_t>{0, 1, 2}));
+}
+
 TEST_F(StationTest, APasswordFileOthersMayReadKeepsThePublisherOff) {
     const QString password = testenv::ConfigDir() + "/broker.pw";
     QFile file(password);
