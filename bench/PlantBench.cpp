@@ -24,6 +24,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/Interleaved.h"
 #include "monitor/Hoofd.h"
 #include "monitor/ProcessPicture.h"
 #include "plant/EdgeNode.h"
@@ -35,14 +36,6 @@
 namespace {
 
 planttest::BrokerProcess g_broker;
-
-double TrimmedMean(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t cut = v.size() / 10;
-    double sum = 0;
-    for (size_t i = cut; i < v.size() - cut; ++i) sum += v[i];
-    return sum / static_cast<double>(v.size() - 2 * cut);
-}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -126,23 +119,12 @@ void BM_PollTickPublished(benchmark::State& state) {
     state.counters["without_us"] = Median(without);
     state.counters["with_us"] = Median(with);
     state.counters["extra_median_pct"] = 100.0 * (Median(with) - Median(without)) / Median(without);
-    const double a = TrimmedMean(without), b = TrimmedMean(with);
-    state.counters["without_mean_us"] = a;
-    state.counters["with_mean_us"] = b;
-    state.counters["extra_pct"] = 100.0 * (b - a) / a;
-    // A 95 % interval of that figure: the ticks of both kinds drawn again with replacement.
-    std::vector<double> extras;
-    std::mt19937 draw(7);
-    for (int round = 0; round < 400; ++round) {
-        std::vector<double> x, y;
-        for (size_t i = 0; i < without.size(); ++i) x.push_back(without[draw() % without.size()]);
-        for (size_t i = 0; i < with.size(); ++i) y.push_back(with[draw() % with.size()]);
-        const double mx = TrimmedMean(x);
-        extras.push_back(100.0 * (TrimmedMean(y) - mx) / mx);
-    }
-    std::sort(extras.begin(), extras.end());
-    state.counters["extra_pct_lo"] = extras[extras.size() * 25 / 1000];
-    state.counters["extra_pct_hi"] = extras[extras.size() * 975 / 1000];
+    state.counters["without_mean_us"] = bench::TrimmedMean(without);
+    state.counters["with_mean_us"] = bench::TrimmedMean(with);
+    state.counters["extra_pct"] = bench::ExtraPercent(without, with);
+    const auto [low, high] = bench::ExtraPercentInterval(without, with);
+    state.counters["extra_pct_lo"] = low;
+    state.counters["extra_pct_hi"] = high;
     session.shutdown();
 }
 BENCHMARK(BM_PollTickPublished)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);

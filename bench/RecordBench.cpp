@@ -29,6 +29,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/Interleaved.h"
 #include "monitor/Hoofd.h"
 #include "monitor/ProcessPicture.h"
 #include "plc/ChannelSetup.h"
@@ -62,17 +63,6 @@ Spread SpreadOf(std::vector<double> v) {
         return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
     };
     return {at(0.25), at(0.5), at(0.75)};
-}
-
-// The mean of the middle 80 % of the ticks. Over Modbus the tick times fall in two heaps
-// (the server answers at once or after the scheduler has run something else), and a median
-// jumps between them from run to run; this mean moves only with the whole distribution.
-double TrimmedMean(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t cut = v.size() / 10;
-    double sum = 0;
-    for (size_t i = cut; i < v.size() - cut; ++i) sum += v[i];
-    return sum / static_cast<double>(v.size() - 2 * cut);
 }
 
 // Carries out a request and waits, in the window thread's event loop, until its outcome
@@ -158,21 +148,12 @@ void BM_PollTickRecorded(benchmark::State& state) {
     state.counters["with_us"] = b.median;
     state.counters["with_q1"] = b.q1;
     state.counters["with_q3"] = b.q3;
-    const double meanWithout = TrimmedMean(without), meanWith = TrimmedMean(with);
-    state.counters["without_mean"] = meanWithout;
-    state.counters["with_mean"] = meanWith;
-    state.counters["extra_pct"] = (meanWith / meanWithout - 1) * 100;
-    // Bootstrap: the same figure over resampled ticks, 95 % of them between low and high.
-    std::vector<double> figures;
-    std::vector<double> ra(without.size()), rb(with.size());
-    for (int n = 0; n < 200; ++n) {
-        for (double& x : ra) x = without[random() % without.size()];
-        for (double& x : rb) x = with[random() % with.size()];
-        figures.push_back((TrimmedMean(rb) / TrimmedMean(ra) - 1) * 100);
-    }
-    std::sort(figures.begin(), figures.end());
-    state.counters["extra_pct_low"] = figures[5];
-    state.counters["extra_pct_high"] = figures[194];
+    state.counters["without_mean"] = bench::TrimmedMean(without);
+    state.counters["with_mean"] = bench::TrimmedMean(with);
+    state.counters["extra_pct"] = bench::ExtraPercent(without, with);
+    const auto [low, high] = bench::ExtraPercentInterval(without, with);
+    state.counters["extra_pct_low"] = low;
+    state.counters["extra_pct_high"] = high;
     form->Offline1Click();
     Await(session.sync());
 }
