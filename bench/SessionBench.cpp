@@ -16,13 +16,13 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "bench/StationBench.h"
 #include "monitor/Hoofd.h"
 #include "plc/ChannelSetup.h"
 #include "plc/PlcSession.h"
 #include "plc/modbus/ModbusLink.h"
 #include "settings/Instellingen.h"
 #include "simulation/Sim.h"
-#include "bench/StationBench.h"
 #include "softplc/server/ServerProcess.h"
 #include "tests/plc/modbus/RogueServer.h"
 #include "tests/support/LoopWatch.h"

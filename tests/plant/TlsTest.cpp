@@ -23,15 +23,18 @@ bool RunQuietly(const std::string& command) {
 // another CA (other.crt) that signed nothing of the broker's.
 bool MakeCertificates(const std::string& dir) {
     const std::string d = "'" + dir + "'";
-    return RunQuietly("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=TestCA -keyout " + d +
+    return RunQuietly(
+               "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=TestCA -keyout " + d +
                "/ca.key -out " + d + "/ca.crt") &&
-           RunQuietly("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=OtherCA -keyout " + d +
+           RunQuietly(
+               "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=OtherCA -keyout " + d +
                "/other.key -out " + d + "/other.crt") &&
            RunQuietly("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d +
-               "/server.key -out " + d + "/server.csr") &&
+                      "/server.key -out " + d + "/server.csr") &&
            RunQuietly("printf 'subjectAltName=IP:127.0.0.1\\n' > " + d + "/san.ext") &&
-           RunQuietly("openssl x509 -req -days 1 -in " + d + "/server.csr -CA " + d + "/ca.crt -CAkey " +
-               d + "/ca.key -CAcreateserial -extfile " + d + "/san.ext -out " + d + "/server.crt");
+           RunQuietly("openssl x509 -req -days 1 -in " + d + "/server.csr -CA " + d +
+                      "/ca.crt -CAkey " + d + "/ca.key -CAcreateserial -extfile " + d +
+                      "/san.ext -out " + d + "/server.crt");
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
