@@ -42,6 +42,13 @@ void WriteIni(const QByteArray& text) {
     file.write(text);
 }
 
+// A hand-written section that is enough to publish to the broker.
+void WriteSectionFor(const BrokerProcess& broker) {
+    WriteIni(QString("[PlantNetwork]\nEnabled=1\nHost=127.0.0.1\nPort=%1\n")
+                 .arg(broker.port())
+                 .toUtf8());
+}
+
 bool Has(const std::vector<Received>& all, const std::string& type) {
     for (const Received& r : all)
         if (r.type == type) return true;
@@ -94,9 +101,7 @@ TEST_F(StationTest, AHandWrittenSectionPublishesOnceTheStationIsOnline) {
     ASSERT_TRUE(broker.start());
     Subscriber host(broker.port());
     ASSERT_TRUE(host.connected());
-    WriteIni(QString("[PlantNetwork]\nEnabled=1\nHost=127.0.0.1\nPort=%1\n")
-                 .arg(broker.port())
-                 .toUtf8());
+    WriteSectionFor(broker);
     Station& s = make();
     ASSERT_NE(s.PlantNetwork->publisher(), nullptr);
     EXPECT_FALSE(s.PlantNetwork->panel()->isHidden());
@@ -149,9 +154,7 @@ TEST_F(StationTest, AStationStartedAgainGoesOnWithTheNextBdSeq) {
     ASSERT_TRUE(broker.start());
     Subscriber host(broker.port());
     ASSERT_TRUE(host.connected());
-    WriteIni(QString("[PlantNetwork]\nEnabled=1\nHost=127.0.0.1\nPort=%1\n")
-                 .arg(broker.port())
-                 .toUtf8());
+    WriteSectionFor(broker);
     auto bdSeqOfBirth = [&](size_t n) -> int64_t {
         EXPECT_TRUE(host.waitFor([n](const std::vector<Received>& all) {
             size_t births = 0;
