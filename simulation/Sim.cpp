@@ -301,23 +301,17 @@ void TSimForm::SetFlag(int32_t address) {
     session_.toggleFlag(address, origin);
 }
 
-bool TSimForm::blockLive(BlockIndex block) const {
+QString TSimForm::whyNotLive(BlockIndex block) const {
+    if (!session_.isOnline()) return "Off-line: nothing is written to the PLC";
     const BlockState& state = blocks_[block];
-    return session_.isOnline() && state.readOver == session_.connection() &&
-           state.lastRead == session_.connection() && state.lastResult == LINK_OK;
+    if (state.lastRead != session_.connection()) return "Not read from the PLC yet";
+    if (state.lastResult != LINK_OK) return ResultText(state.lastResult, "Read failed: ");
+    return QString();
 }
 
 void TSimForm::refreshEnabled() {
-    auto why = [this](BlockIndex block) -> QString {
-        if (!session_.isOnline()) return "Off-line: nothing is written to the PLC";
-        const BlockState& state = blocks_[block];
-        if (state.lastRead == session_.connection() && state.lastResult != LINK_OK)
-            return ResultText(state.lastResult, "Read failed: ");
-        if (state.readOver != session_.connection()) return "Not read from the PLC yet";
-        return QString();
-    };
     auto apply = [&](QWidget* w, BlockIndex block, const QString& hint) {
-        const QString reason = why(block);
+        const QString reason = whyNotLive(block);
         w->setEnabled(reason.isEmpty());
         w->setToolTip(reason.isEmpty() ? hint : hint + " - " + reason);
     };
@@ -333,7 +327,6 @@ void TSimForm::noteRead(BlockIndex block, const plc::BlockRead& read, uint64_t c
     BlockState& state = blocks_[block];
     state.lastResult = read.result;
     state.lastRead = connection;
-    if (read.ok()) state.readOver = connection;
 }
 
 template <size_t N>

@@ -90,16 +90,17 @@ class TSimForm : public QWidget {
     template <size_t N>
     void colourPanels(const std::array<ClickPanel*, N>& panels, const char* flags);
 
-    // What the window knows of one of its blocks: the connection of its last good read and
-    // the result of its last read. Only a block read over the open connection, whose last
-    // read worked, may be written: the sliders then hold what the PLC holds.
+    // What the window knows of one of its blocks: the connection and the result of its last
+    // read. Only a block whose last read worked, over the open connection, may be written:
+    // the sliders then hold what the PLC holds.
     struct BlockState {
-        uint64_t readOver = 0;  // connection of the last good read
         uint64_t lastRead = 0;  // connection of the last read, good or not
         LinkResult lastResult = LINK_ERR_NOT_OPEN;
     };
     enum BlockIndex { kLevels, kAnalog, kCard1, kCard3, kBlockCount };
-    bool blockLive(BlockIndex block) const;
+    // Why a block may not be written now; empty when it may.
+    QString whyNotLive(BlockIndex block) const;
+    bool blockLive(BlockIndex block) const { return whyNotLive(block).isEmpty(); }
     // Enables what may be written and says why the rest may not.
     void refreshEnabled();
     void noteRead(BlockIndex block, const plc::BlockRead& read, uint64_t connection);
