@@ -12,6 +12,12 @@
 
 namespace bench {
 
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 inline double TrimmedMean(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t cut = v.size() / 10;

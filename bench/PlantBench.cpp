@@ -14,7 +14,6 @@
 //    takes them, and a host decodes every DDATA. Counter: ticks (skid-seconds) per second
 //    end to end; one station publishing 100 skids' worth needs 100.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,11 +35,6 @@
 namespace {
 
 planttest::BrokerProcess g_broker;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Await(plc::PlcReply* reply) {
     bool done = false;
@@ -116,9 +110,10 @@ void BM_PollTickPublished(benchmark::State& state) {
                 .push_back(std::chrono::duration<double, std::micro>(end - start).count());
         }
     }
-    state.counters["without_us"] = Median(without);
-    state.counters["with_us"] = Median(with);
-    state.counters["extra_median_pct"] = 100.0 * (Median(with) - Median(without)) / Median(without);
+    state.counters["without_us"] = bench::Median(without);
+    state.counters["with_us"] = bench::Median(with);
+    state.counters["extra_median_pct"] =
+        100.0 * (bench::Median(with) - bench::Median(without)) / bench::Median(without);
     state.counters["without_mean_us"] = bench::TrimmedMean(without);
     state.counters["with_mean_us"] = bench::TrimmedMean(with);
     state.counters["extra_pct"] = bench::ExtraPercent(without, with);

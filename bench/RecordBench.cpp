@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -22,14 +20,13 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "bench/Interleaved.h"
+#include "bench/StationBench.h"
 #include "monitor/Hoofd.h"
 #include "monitor/ProcessPicture.h"
 #include "plc/ChannelSetup.h"
@@ -356,12 +353,6 @@ Gap WindowGap(const std::function<void()>& start, const std::function<bool()>& d
     return gap;
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // A week of a flaky link: every 5 minutes one tick's read failed (a gap row), 48 hours at
 // one row a second, the minute rows flagged, 7 days of logged rows at one a minute.
 void FillFlakyWeek(records::Batch& batch, int64_t now) {
@@ -453,9 +444,9 @@ void BM_TrendFlakyWeek(benchmark::State& state) {
         pieces = 0;
         for (const auto& line : window.lines()) pieces += records::TrendPieces(line, 10).size();
     }
-    state.counters["drawn_ms"] = Median(drawn);
-    state.counters["window_gap_ms"] = Median(gaps);
-    state.counters["per_piece_series_ms"] = Median(perPiece);
+    state.counters["drawn_ms"] = bench::Median(drawn);
+    state.counters["window_gap_ms"] = bench::Median(gaps);
+    state.counters["per_piece_series_ms"] = bench::Median(perPiece);
     state.counters["pieces"] = static_cast<double>(pieces);
 }
 
@@ -485,8 +476,8 @@ void BM_TrendRangeSwitch(benchmark::State& state) {
         gaps.push_back(gap.longestMs);
         drawn.push_back(gap.doneMs);
     }
-    state.counters["window_gap_ms"] = Median(gaps);
-    state.counters["drawn_ms"] = Median(drawn);
+    state.counters["window_gap_ms"] = bench::Median(gaps);
+    state.counters["drawn_ms"] = bench::Median(drawn);
 }
 
 // A year of logged rows at one a minute (525 600), for the export.
@@ -526,8 +517,8 @@ void BM_TrendYearCsvExport(benchmark::State& state) {
         gaps.push_back(gap.longestMs);
         written.push_back(gap.doneMs);
     }
-    state.counters["window_gap_ms"] = Median(gaps);
-    state.counters["written_ms"] = Median(written);
+    state.counters["window_gap_ms"] = bench::Median(gaps);
+    state.counters["written_ms"] = bench::Median(written);
     state.counters["MB"] = static_cast<double>(QFileInfo(dir.filePath("year.csv")).size()) / 1e6;
 }
 
@@ -569,8 +560,8 @@ void BM_JournalSearchKeystroke(benchmark::State& state) {
         gaps.push_back(gap.longestMs);
         shown.push_back(gap.doneMs);
     }
-    state.counters["window_gap_ms"] = Median(gaps);
-    state.counters["shown_ms"] = Median(shown);
+    state.counters["window_gap_ms"] = bench::Median(gaps);
+    state.counters["shown_ms"] = bench::Median(shown);
     state.counters["events"] = journal.model()->matching();
 }
 
@@ -597,22 +588,5 @@ BENCHMARK(BM_JournalYearFilter)
 BENCHMARK(BM_JournalYearDeepPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    plc::RegisterModbusDrivers();
-    char name[] = "/tmp/toravel-record-bench-XXXXXX";
-    const std::string dir = ::mkdtemp(name);
-    std::string error;
-    if (!g_server.start({"--state", dir + "/plc.state"}, &error)) {
-        std::fprintf(stderr, "cannot start toravel-plc: %s\n", error.c_str());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_server.stop(SIGTERM);
-    std::filesystem::remove_all(dir);
-    return 0;
+    return bench::RunStationBenchmarks(argc, argv, g_server);
 }
