@@ -9,6 +9,11 @@ namespace plant {
 
 namespace {
 
+// Where the skid number R10 stands in the catalogue, found once when compiled.
+constexpr int kSkidNumberIndex =
+    skid::IndexOf(skid::Kind::Register, skid::points::SkidNumber.address);
+static_assert(kSkidNumberIndex >= 0);
+
 constexpr const char* kRefused = "Write from the plant network refused";
 constexpr size_t kListedMetrics = 10;
 constexpr size_t kMetricText = 120;
@@ -223,10 +228,7 @@ std::vector<Message> EdgeNode::status(const plc::SessionStatus& status, int64_t 
     plcOpen_ = open;
     if (open && status.skidNumber) {
         std::vector<int> changed;
-        if (image_.set(skid::IndexOf(skid::Kind::Register, skid::points::SkidNumber.address),
-                       *status.skidNumber))
-            changed.push_back(
-                skid::IndexOf(skid::Kind::Register, skid::points::SkidNumber.address));
+        if (image_.set(kSkidNumberIndex, *status.skidNumber)) changed.push_back(kSkidNumberIndex);
         if (deviceBorn_) changes(changed, nowMs, out);
     }
     const std::string link = PlcLinkText(status);

@@ -73,7 +73,6 @@ class EdgeNode {
     std::vector<records::Event> takeNotes();
 
     // ---- What tests and the status panel ask ----
-    bool born() const { return born_; }
     bool deviceBorn() const { return deviceBorn_; }
     int bdSeq() const { return bdSeq_; }
     // The seq the next message after NBIRTH will carry.
@@ -81,7 +80,6 @@ class EdgeNode {
     size_t queuedReports() const { return queue_.size(); }
     uint64_t dropped() const { return queue_.dropped(); }
     const SkidImage& image() const { return image_; }
-    const std::string& plcLink() const { return plcLink_; }
 
   private:
     bool sending() const { return born_ && !held_; }

@@ -24,8 +24,7 @@ Publisher::~Publisher() {
 }
 
 void Publisher::letGo() {
-    if (worker_) worker_->stop(false);
-    worker_.reset();
+    worker_.reset();  // the worker's end asks its thread to stop and does not wait
 }
 
 void Publisher::setStatus(const QString& text) {
@@ -37,8 +36,7 @@ void Publisher::setStatus(const QString& text) {
 void Publisher::start(const QString& nodeId) {
     // A node that goes (another skid number) says goodbye on its own thread: the window
     // does not wait for the broker.
-    if (worker_) worker_->stop(false);
-    worker_.reset();
+    letGo();
     nodeId_ = nodeId;
     const PlantSettings& s = options_.settings;
 

@@ -6,6 +6,10 @@ namespace plant {
 
 namespace {
 
+// Where the simulation switch F600 stands in the catalogue, found once when compiled.
+constexpr int kSimulationIndex = skid::IndexOf(skid::Kind::Flag, skid::points::Simulation.address);
+static_assert(kSimulationIndex >= 0);
+
 // Where each address's point stands in the catalogue, looked up once: a tick takes in
 // some 90 elements, and the catalogue's own look-up walks all its points for each.
 constexpr int32_t kAddresses = 1000;
@@ -78,9 +82,7 @@ void SkidImage::takeTick(const plc::Tick& tick, std::vector<int>& changed) {
     if (tick.simulationModeRead) takeBlock(*tick.simulationModeRead, changed);
     for (const plc::BlockRead& read : tick.pictureBlocks) takeBlock(read, changed);
     for (const plc::BlockRead& read : tick.simulationBlocks) takeBlock(read, changed);
-    if (tick.simulationMode)
-        note(skid::IndexOf(skid::Kind::Flag, skid::points::Simulation.address),
-             *tick.simulationMode ? 1 : 0, changed);
+    if (tick.simulationMode) note(kSimulationIndex, *tick.simulationMode ? 1 : 0, changed);
     std::sort(changed.begin(), changed.end());
 }
 
@@ -108,8 +110,7 @@ void SkidImage::takeOutcome(const plc::Request& request, const plc::Outcome& out
             break;
         case plc::RequestKind::SetSimulation:
             if (outcome.simulationMode)
-                note(skid::IndexOf(skid::Kind::Flag, skid::points::Simulation.address),
-                     *outcome.simulationMode ? 1 : 0, changed);
+                note(kSimulationIndex, *outcome.simulationMode ? 1 : 0, changed);
             std::sort(changed.begin(), changed.end());
             return;
         default:

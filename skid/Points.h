@@ -1015,18 +1015,6 @@ constexpr const Point* FindRegister(int32_t address) {
 constexpr const Point* FindFlag(int32_t address) {
     return Find(Kind::Flag, address);
 }
-// The same, checked when the program is compiled: an address without a point is a build
-// error.
-consteval const Point& Register(int32_t address) {
-    const int i = IndexOf(Kind::Register, address);
-    if (i < 0) throw "no register point at this address";
-    return *kAllPoints[i];
-}
-consteval const Point& Flag(int32_t address) {
-    const int i = IndexOf(Kind::Flag, address);
-    if (i < 0) throw "no flag point at this address";
-    return *kAllPoints[i];
-}
 
 // The points of a block in address order, one element per address (nullptr where none).
 template <const Block& B>

@@ -14,8 +14,6 @@ namespace skid {
 // Registers.
 inline constexpr int kRegSkidNumber = points::SkidNumber.address;
 inline constexpr int kRegReactionTemp = points::ReactionTemp.address;
-inline constexpr int kRegH2o2Temp = points::H2o2Temp.address;
-inline constexpr int kRegFaTemp = points::FaTemp.address;
 inline constexpr int kRegWaterPressure = points::WaterPressure.address;
 inline constexpr int kRegH2o2Pressure = points::H2o2Pressure.address;
 inline constexpr int kRegFaPressure = points::FaPressure.address;
