@@ -1,6 +1,7 @@
 #include "records/Csv.h"
 
 #include <QDateTime>
+#include <QSaveFile>
 #include <cstdlib>
 
 namespace records {
@@ -89,6 +90,14 @@ QByteArray SamplesCsv(const std::vector<Sample>& rows, const std::vector<TrendCo
         text += CsvLine(fields, sep);
     }
     return Utf8WithMark(text);
+}
+
+QString WriteWhole(const QString& fileName, const QByteArray& data) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(data) != data.size()) return file.errorString();
+    if (!file.commit()) return file.errorString();
+    return QString();
 }
 
 }  // namespace records

@@ -42,4 +42,8 @@ struct TrendColumn {
 QByteArray SamplesCsv(const std::vector<Sample>& rows, const std::vector<TrendColumn>& columns,
                       const QLocale& locale);
 
+// Writes data as the whole of fileName (a new file put in place when complete); empty when
+// it worked, else why not, in plain words.
+QString WriteWhole(const QString& fileName, const QByteArray& data);
+
 }  // namespace records

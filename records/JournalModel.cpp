@@ -2,13 +2,12 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QFile>
 #include <QLocale>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSqlError>
 #include <set>
 
+#include "records/Csv.h"
 #include "records/RecordReader.h"
 
 namespace records {
@@ -217,10 +216,9 @@ void JournalModel::fetchMore(const QModelIndex& parent) {
     reader_->post(path_, kMore, [this, generation, filter, offset](QSqlDatabase& db) {
         auto more = std::make_shared<std::vector<StoredEvent>>();
         if (db.isOpen()) *more = JournalPage(db, filter, offset, kPage);
-        return RecordReader::Apply([this, generation, more, offset] {
+        return RecordReader::Apply([this, generation, more] {
             if (generation != generation_) return;
             fetching_ = false;
-            (void)offset;
             if (more->empty()) {
                 total_ = static_cast<int>(rows_.size());
                 return;

@@ -2,14 +2,11 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,9 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "records/Csv.h"
+#include "records/ExportWait.h"
 #include "records/JournalModel.h"
-#include "records/RecordReader.h"
 #include "records/Recorder.h"
 
 namespace records {
@@ -238,33 +234,22 @@ void JournalWindow::startExport(const QString& fileName) {
 }
 
 bool JournalWindow::exportCsv(const QString& fileName) {
-    bool result = false;
-    QEventLoop wait;
-    const auto connection =
-        connect(this, &JournalWindow::exportFinished, &wait, [&](bool ok, const QString&) {
-            result = ok;
-            wait.quit();
-        });
-    startExport(fileName);
-    wait.exec();
-    disconnect(connection);
-    return result;
+    return WaitForExport(this, [&] { startExport(fileName); });
 }
 
 void JournalWindow::exportClicked() {
     const QString name =
         QFileDialog::getSaveFileName(this, "Export journal", "journal.csv", "CSV files (*.csv)");
     if (name.isEmpty()) return;
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(
+    connect(
         this, &JournalWindow::exportFinished, this,
-        [this, name, once](bool ok, const QString& why) {
-            disconnect(*once);
+        [this, name](bool ok, const QString& why) {
             if (!ok)
                 QMessageBox::warning(
                     this, "Export journal",
                     QString("The journal could not be written to\n%1\n\n%2").arg(name, why));
-        });
+        },
+        Qt::SingleShotConnection);
     startExport(name);
 }
 

@@ -1,6 +1,5 @@
 #include "records/Queries.h"
 
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -130,14 +129,6 @@ int64_t NewestEventId(QSqlDatabase& db) {
     QSqlQuery query(db);
     if (!query.exec("SELECT max(id) FROM events") || !query.next()) return 0;
     return query.value(0).toLongLong();
-}
-
-QString WriteWhole(const QString& fileName, const QByteArray& data) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(data) != data.size()) return file.errorString();
-    if (!file.commit()) return file.errorString();
-    return QString();
 }
 
 std::vector<StoredEvent> JournalSince(QSqlDatabase& db, const JournalFilter& filter, int64_t id) {

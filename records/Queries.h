@@ -47,10 +47,6 @@ struct TrendPoint {
 std::vector<std::vector<TrendPoint>> TrendSeries(QSqlDatabase& db, int64_t fromMs, int64_t toMs,
                                                  const std::vector<int>& indexes, int buckets);
 
-// Writes data as the whole of fileName (a new file put in place when complete); empty when
-// it worked, else why not, in plain words.
-QString WriteWhole(const QString& fileName, const QByteArray& data);
-
 // A read-only connection of its own to a record; invalid when it cannot be opened.
 QSqlDatabase OpenReader(const QString& path, const QString& connectionName);
 

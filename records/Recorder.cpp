@@ -10,7 +10,6 @@
 #include "plc/Link.h"
 #include "plc/TickPlan.h"
 #include "records/DataFolder.h"
-#include "records/Store.h"
 
 namespace records {
 

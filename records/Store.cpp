@@ -315,6 +315,16 @@ bool Store::stillAtPath() const {
     return open_ && FileId(path_, device, inode) && device == device_ && inode == inode_;
 }
 
+bool Store::insertEvent(const Event& event) {
+    insertEvent_->bindValue(0, QVariant::fromValue<qlonglong>(event.utcMs));
+    insertEvent_->bindValue(1, KindName(event.kind));
+    insertEvent_->bindValue(2, Text(event.text));
+    insertEvent_->bindValue(3, Text(event.details));
+    insertEvent_->bindValue(4, Text(event.station));
+    insertEvent_->bindValue(5, Text(event.plc));
+    return insertEvent_->exec();
+}
+
 bool Store::insertSample(QSqlQuery& query, const Sample& sample) {
     Sample row = sample;
     for (int i = 0; i < kFreeTimeTries; ++i, ++row.utcMs) {
@@ -368,13 +378,7 @@ bool Store::write(const Batch& batch, int64_t nowMs, const Claim& claim) {
     }
     for (const Event& event : batch.events) {
         if (failed) break;
-        insertEvent_->bindValue(0, QVariant::fromValue<qlonglong>(event.utcMs));
-        insertEvent_->bindValue(1, KindName(event.kind));
-        insertEvent_->bindValue(2, Text(event.text));
-        insertEvent_->bindValue(3, Text(event.details));
-        insertEvent_->bindValue(4, Text(event.station));
-        insertEvent_->bindValue(5, Text(event.plc));
-        if (!insertEvent_->exec()) failed = insertEvent_.get();
+        if (!insertEvent(event)) failed = insertEvent_.get();
     }
     for (const Sample& sample : batch.samples)
         if (!failed && !insertSample(*insertSample_, sample)) failed = insertSample_.get();
@@ -475,20 +479,16 @@ bool Store::closeEarlierRuns(const Claim& starting, int64_t nowMs) {
     if (ok && closes.empty() && lastValues > 0)
         closes.push_back(
             Event{lastValues, EventKind::Connection, "Station closed", notClosed, "", ""});
-    for (const Event& e : closes) {
-        insertEvent_->bindValue(0, QVariant::fromValue<qlonglong>(e.utcMs));
-        insertEvent_->bindValue(1, KindName(e.kind));
-        insertEvent_->bindValue(2, Text(e.text));
-        insertEvent_->bindValue(3, Text(e.details));
-        insertEvent_->bindValue(4, Text(e.station));
-        insertEvent_->bindValue(5, Text(e.plc));
-        exec(*insertEvent_);
-    }
+    for (const Event& e : closes)
+        if (ok && !insertEvent(e)) {
+            ok = false;
+            error = insertEvent_->lastError();
+        }
     // Runs that have ended are of no more use: the table stays as small as the stations
     // writing at one time.
+    QSqlQuery done(db_);
+    done.prepare("DELETE FROM stations WHERE station = ? AND run = ?");
     for (const auto& [station, run] : ended) {
-        QSqlQuery done(db_);
-        done.prepare("UPDATE stations SET open = 0 WHERE station = ? AND run = ?");
         done.bindValue(0, station);
         done.bindValue(1, run);
         exec(done);

@@ -91,6 +91,7 @@ class Store {
     bool prepare();
     bool claim(const Claim& claim, int64_t nowMs, QSqlQuery*& failed);
     bool insertSample(QSqlQuery& query, const Sample& sample);
+    bool insertEvent(const Event& event);
 
     QString connection_;
     QSqlDatabase db_;

@@ -6,11 +6,9 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QLocale>
@@ -24,6 +22,7 @@
 #include <cmath>
 
 #include "records/Csv.h"
+#include "records/ExportWait.h"
 #include "records/RecordReader.h"
 #include "records/Recorder.h"
 #include "skid/SkidMap.h"
@@ -486,17 +485,7 @@ void TrendsWindow::startExport(const QString& fileName, bool ask) {
 }
 
 bool TrendsWindow::exportCsv(const QString& fileName) {
-    bool result = false;
-    QEventLoop wait;
-    const auto connection =
-        connect(this, &TrendsWindow::exportFinished, &wait, [&](bool ok, const QString&) {
-            result = ok;
-            wait.quit();
-        });
-    startExport(fileName, false);
-    wait.exec();
-    disconnect(connection);
-    return result;
+    return WaitForExport(this, [&] { startExport(fileName, false); });
 }
 
 bool TrendsWindow::exportPng(const QString& fileName) {
