@@ -237,11 +237,6 @@ PictureValueLabel::PictureValueLabel(const QString& name, const char* unit, int 
     move(rightEdge, top);
 }
 
-int FittingStretch(int needed, int available) {
-    if (needed <= available || needed <= 0) return 100;
-    return std::max(50, 100 * std::max(available, 0) / needed);
-}
-
 void PictureValueLabel::setValueText(const QString& text) {
     setShownText(text);
     const QFont font = config::FittingFont(baseFont_, text, rightEdge_ - leftLimit_ - 1);

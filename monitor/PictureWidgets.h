@@ -135,8 +135,4 @@ class PictureValueLabel : public PictureText {
     QFont baseFont_;
 };
 
-// The stretch (percent) that makes a text `needed` pixels wide fit `available` pixels;
-// 100 when it fits, never below 50.
-int FittingStretch(int needed, int available);
-
 }  // namespace picture

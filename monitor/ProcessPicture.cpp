@@ -52,6 +52,12 @@ class DrawingLines {
     QImage art_;
 };
 
+// The skid drawing's lines, decoded once for every caption and value label that asks.
+const DrawingLines& Lines() {
+    static const DrawingLines lines;
+    return lines;
+}
+
 // The rows a label's text covers, from the top of the label.
 QRect TextRows(const QFont& font, const QString& text, int top) {
     const QFontMetrics fm(font);
@@ -63,7 +69,7 @@ QRect TextRows(const QFont& font, const QString& text, int top) {
 // wider stand-in face "LP water supply system") is set narrower.
 QLabel* Caption(QWidget* parent, const QString& text, int left, int top, bool bold, int pixels = 11,
                 int right = kPanelWidth - kRightMargin) {
-    static const DrawingLines lines;
+    const DrawingLines& lines = Lines();
     auto* label = new QLabel(text, parent);
     label->setFont(Font(bold, pixels));
     label->move(left, top);
@@ -180,7 +186,7 @@ void ProcessPicture::buildLabels() {
                 c.right() < right)
                 limit = std::max(limit, c.right() + 3);
         // Nor over a line of the drawing to its left (a tank's wall).
-        static const DrawingLines lines;
+        const DrawingLines& lines = Lines();
         const QRect rows = TextRows(values_[i]->font(), "-0123456789", kValueLabels[i].top);
         limit = std::max(limit, lines.firstLine(right - 1, limit, rows) + 2);
         values_[i]->setLeftLimit(limit);

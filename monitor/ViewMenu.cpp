@@ -9,7 +9,6 @@
 
 #include "config/DisplaySize.h"
 #include "monitor/Hoofd.h"
-#include "plc/Connect.h"
 
 QString SizeChosenText(int percent, bool online) {
     QString text = QString("The station is drawn at %1 % from its next start.\n").arg(percent);

@@ -72,10 +72,6 @@ ClockDialog::ClockDialog(PlcSession& session, QWidget* parent)
     refresh();
 }
 
-QString ClockDialog::statusText() const {
-    return status_->text();
-}
-
 void ClockDialog::refresh() {
     pcTime_->setText(QDateTime::currentDateTime().toString(kShown));
     // One read at a time: a slow PLC is not asked again before it has answered.
@@ -99,8 +95,7 @@ void ClockDialog::write(const QDateTime& when) {
     status_->setText("Setting PLC clock...");
     PlcReply* reply = session_.writeClock(ToLinkClock(when));
     connect(reply, &PlcReply::finished, this, [this, reply] {
-        lastResult_ = reply->result();
-        status_->setText(QString("Setting PLC clock: ") + LinkMessage(lastResult_));
+        status_->setText(QString("Setting PLC clock: ") + LinkMessage(reply->result()));
         refresh();
     });
 }

@@ -23,9 +23,6 @@ class ClockDialog : public QDialog {
     Q_OBJECT
   public:
     ClockDialog(PlcSession& session, QWidget* parent);
-    // Result of the last set, LINK_OK if nothing was set.
-    LinkResult lastResult() const { return lastResult_; }
-    QString statusText() const;
 
     void refresh();
     void setToPcTime();
@@ -36,7 +33,6 @@ class ClockDialog : public QDialog {
 
     PlcSession& session_;
     bool reading_ = false;
-    LinkResult lastResult_ = LINK_OK;
     QLabel* plcTime_;
     QLabel* pcTime_;
     QLabel* status_;

@@ -4,12 +4,10 @@
 
 namespace plc {
 
-PlcReply::PlcReply(Request request, QObject* parent)
-    : QObject(parent), request_(std::move(request)) {}
+PlcReply::PlcReply(QObject* parent) : QObject(parent) {}
 
 void PlcReply::finish(const Outcome& outcome) {
     outcome_ = outcome;
-    finished_ = true;
     emit finished();
     deleteLater();
 }
@@ -75,7 +73,7 @@ void PlcSession::setSimulationWindow(bool present) {
 
 PlcReply* PlcSession::submit(Request request) {
     const uint64_t id = nextId_++;
-    auto* reply = new PlcReply(request, this);
+    auto* reply = new PlcReply(this);
     replies_[id] = reply;
     worker_->submit(id, std::move(request));
     return reply;
@@ -97,7 +95,7 @@ PlcReply* PlcSession::close() {
     const uint64_t id = nextId_++;
     Request r;
     r.kind = RequestKind::Close;
-    auto* reply = new PlcReply(r, this);
+    auto* reply = new PlcReply(this);
     replies_[id] = reply;
     epoch_ = worker_->cancelConnection(id, std::move(r));
     status_ = SessionStatus{};

@@ -22,22 +22,18 @@ namespace plc {
 class PlcReply : public QObject {
     Q_OBJECT
   public:
-    const Request& request() const { return request_; }
     const Outcome& outcome() const { return outcome_; }
     LinkResult result() const { return outcome_.result; }
-    bool isFinished() const { return finished_; }
 
   signals:
     void finished();
 
   private:
     friend class PlcSession;
-    PlcReply(Request request, QObject* parent);
+    explicit PlcReply(QObject* parent);
     void finish(const Outcome& outcome);
 
-    Request request_;
     Outcome outcome_;
-    bool finished_ = false;
 };
 
 class PlcSession : public QObject {
@@ -85,8 +81,6 @@ class PlcSession : public QObject {
     PlcReply* tickNow();
     // Finishes after everything asked before it.
     PlcReply* sync();
-    // Requests asked and not finished yet.
-    int pending() const { return static_cast<int>(replies_.size()); }
 
     // Closes the channel and ends the session's thread, waiting at most a moment for a
     // PLC call under way. No signal comes after this.

@@ -5,16 +5,6 @@
 
 namespace plc {
 
-const BlockRead* Tick::find(const skid::Block& block) const {
-    for (const auto* reads : {&pictureBlocks, &simulationBlocks})
-        for (const BlockRead& r : *reads)
-            if (SameBlock(r.block, block)) return &r;
-    if (simulationModeRead && SameBlock(simulationModeRead->block, block))
-        return &*simulationModeRead;
-    if (settingsRead && SameBlock(settingsRead->block, block)) return &*settingsRead;
-    return nullptr;
-}
-
 bool IsOpen(LinkState state) {
     return state == LinkState::Open;
 }

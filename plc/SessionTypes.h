@@ -65,9 +65,6 @@ struct Tick {
     // A read of this tick found the channel gone.
     bool linkLost = false;
     LinkResult lostReason = LINK_OK;
-
-    // The picture's or the simulation window's read of this block, or nullptr.
-    const BlockRead* find(const skid::Block& block) const;
 };
 using TickPtr = std::shared_ptr<const Tick>;
 

@@ -10,10 +10,8 @@
 namespace sim {
 
 // Simulated tank levels R620..R623 (water tank, buffer H2O2, buffer FA, reaction tank), in %.
-inline constexpr int32_t kLevelBlockStart = skid::blocks::SimLevels.first;
 inline constexpr int32_t kLevelBlockCount = skid::blocks::SimLevels.count;
 // Simulated temperatures and pressures R600..R605 (twins of R100..R105).
-inline constexpr int32_t kAnalogBlockStart = skid::blocks::SimValues.first;
 inline constexpr int32_t kAnalogBlockCount = skid::blocks::SimValues.count;
 // Card 1 switches F610..F617 and card 3 switches F630..F636 (F637 travels along, unused).
 inline constexpr int32_t kCard1FlagStart = skid::blocks::Card1.first;
@@ -29,7 +27,5 @@ inline constexpr int kCard3PanelCount = [] {
     }
     return count;
 }();
-// A panel click reads and writes exactly one flag.
-inline constexpr int32_t kSingleFlag = 1;
 
 }  // namespace sim

@@ -60,14 +60,6 @@ QColor PanelColour(char flag) {
     return flag == '1' ? kFlagSetColour : kFlagClearColour;
 }
 
-QString SliderName(int registerAddress) {
-    const bool written = skid::blocks::SimLevels.holds(registerAddress) ||
-                         skid::blocks::SimValues.holds(registerAddress);
-    if (const skid::Point* p = written ? skid::FindRegister(registerAddress) : nullptr)
-        return QString::fromUtf8(p->name);
-    return QString("R%1").arg(registerAddress);
-}
-
 QString PanelHint(const skid::Point& point) {
     return "O" + QString::number(point.output) + QString::fromUtf8(point.outputSeparator) + "F" +
            QString::number(point.address);

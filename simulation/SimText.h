@@ -44,8 +44,6 @@ const char* ToggledFlag(char current);
 QColor PanelColour(char flag);
 inline const QColor kFlagSetColour{0x00, 0xFF, 0x00};
 inline const QColor kFlagClearColour{0xC0, 0xDC, 0xC0};
-// What a slider sets, by its register, as its label says it ("Water tank level").
-QString SliderName(int registerAddress);
 // A panel's hover text: the card output it stands for and its flag ("O84 - F614").
 QString PanelHint(const skid::Point& point);
 
