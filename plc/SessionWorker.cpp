@@ -34,6 +34,20 @@ struct Queued {
     Request request;
 };
 
+// Whether the channel behind handle is still open; one found closed is forgotten by the
+// library, which keeps only why it closed.
+bool StillOpen(LinkHandle handle) {
+    LinkSetup probe{};
+    return LinkOpenState(handle, &probe) == LINK_OK && probe.IsOpen != 0;
+}
+
+// Why a channel closed: the library's reason, else the failed call's result.
+LinkResult WhyClosed(LinkHandle handle, LinkResult callResult) {
+    const LinkResult reason = LinkCloseReason(handle);
+    if (reason != LINK_OK) return reason;
+    return callResult != LINK_OK ? callResult : LINK_ERR_LINK_LOST;
+}
+
 }  // namespace
 
 struct SessionWorker::Core {
@@ -116,14 +130,12 @@ template <typename Call>
 LinkResult SessionWorker::Core::call(Call c) {
     if (!open()) return LINK_ERR_NOT_OPEN;
     const LinkResult result = c(handle);
-    LinkSetup probe{};
-    if (LinkOpenState(handle, &probe) != LINK_OK || probe.IsOpen == 0) lost(result);
+    if (!StillOpen(handle)) lost(result);
     return result;
 }
 
 void SessionWorker::Core::lost(LinkResult result) {
-    LinkResult reason = LinkCloseReason(handle);
-    if (reason == LINK_OK) reason = result != LINK_OK ? result : LINK_ERR_LINK_LOST;
+    const LinkResult reason = WhyClosed(handle, result);
     LinkDisconnect(handle, 0, nullptr);
     handle = 0;
     state = LinkState::Lost;
@@ -231,10 +243,8 @@ void SessionWorker::Core::reconnect() {
         int32_t value = 0;
         const LinkResult read = LinkReadRegisters(handle, skid::blocks::SkidNumber.media,
                                                   skid::blocks::SkidNumber.first, 1, &value);
-        LinkSetup probe{};
-        if (LinkOpenState(handle, &probe) != LINK_OK || probe.IsOpen == 0) {
-            const LinkResult reason = LinkCloseReason(handle);
-            result = reason != LINK_OK ? reason : (read != LINK_OK ? read : LINK_ERR_LINK_LOST);
+        if (!StillOpen(handle)) {
+            result = WhyClosed(handle, read);
             LinkDisconnect(handle, 0, nullptr);
             handle = 0;
         } else if (read == LINK_OK) {
