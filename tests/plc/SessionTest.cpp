@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -243,6 +244,11 @@ TEST_F(SessionTest, ALostLinkComesBackByItselfOnlyWhenThePlcAnswers) {
     plc.connectResult = LINK_ERR_CONNECT;
     plc.dropLink();
     tick();
+    // No call saw it go: the loss says the link was lost, not the next read's "not open".
+    const auto lost = std::find_if(statuses.begin(), statuses.end(),
+                                   [](const auto& s) { return s.cause == StatusCause::Lost; });
+    ASSERT_NE(lost, statuses.end());
+    EXPECT_EQ(lost->result, LINK_ERR_LINK_LOST);
     EXPECT_EQ(session->status().state, LinkState::Reconnecting);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return session->status().cause == StatusCause::ReconnectFailed; }, 3000));
