@@ -186,7 +186,7 @@ TrendsWindow::TrendsWindow(Recorder* recorder, QWidget* parent)
             pen.setCosmetic(true);
             painter->setPen(pen);
             QPolygonF polyline;
-            for (const auto& piece : TrendPieces(lines_[s], c.divisor)) {
+            for (const auto& piece : pieces_[s]) {
                 polyline.clear();
                 for (const QPointF& p : piece)
                     polyline << QPointF(xOf(static_cast<int64_t>(p.x())), yOf(p.y()));
@@ -357,10 +357,15 @@ void TrendsWindow::reload() {
         auto lines = std::make_shared<std::vector<std::vector<TrendPoint>>>();
         if (db.isOpen()) *lines = TrendSeries(db, from, to, shown, kBuckets);
         lines->resize(shown.size());
-        return RecordReader::Apply([this, shown, lines, generation] {
+        auto pieces = std::make_shared<std::vector<std::vector<std::vector<QPointF>>>>();
+        for (size_t s = 0; s < shown.size(); ++s)
+            pieces->push_back(
+                TrendPieces((*lines)[s], all_[static_cast<size_t>(shown[s])].divisor));
+        return RecordReader::Apply([this, shown, lines, pieces, generation] {
             if (generation != generation_) return;  // a newer range is on its way
             shown_ = shown;
             lines_ = std::move(*lines);
+            pieces_ = std::move(*pieces);
             status_->clear();
             redraw();
             emit drawn();
@@ -386,7 +391,7 @@ void TrendsWindow::redraw() {
         const TrendChannel& c = all_[static_cast<size_t>(shown_[s])];
         auto [it, fresh] = ranges.try_emplace(c.unit, 0.0, 0.0);
         bool any = !fresh;
-        for (const auto& piece : TrendPieces(lines_[s], c.divisor))
+        for (const auto& piece : pieces_[s])
             for (const QPointF& p : piece) {
                 it->second.first = any ? std::min(it->second.first, p.y()) : p.y();
                 it->second.second = any ? std::max(it->second.second, p.y()) : p.y();

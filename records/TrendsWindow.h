@@ -92,6 +92,9 @@ class TrendsWindow : public QWidget {
     std::vector<TrendChannel> listed_;  // the list's rows
     std::vector<int> shown_;
     std::vector<std::vector<TrendPoint>> lines_;
+    // Each shown pen's unbroken pieces in its unit, made with the read: the axes and every
+    // repaint (a cursor move is one) take them as they are.
+    std::vector<std::vector<std::vector<QPointF>>> pieces_;
     int64_t fromMs_ = 0, toMs_ = 0;
     bool following_ = true;  // the range ends now and moves on with new data
     bool zoomed_ = false;    // the operator zoomed or moved away from the chosen range
