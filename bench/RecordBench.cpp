@@ -241,16 +241,28 @@ void BM_Trend7Days(benchmark::State& state) {
     db.close();
 }
 
+// A trends window on the record in `folder`, at its size on screen, shown or not.
+struct TrendBench {
+    TrendBench(const QString& folder, bool shown) : recorder(InFolder(folder)), window(&recorder) {
+        window.resize(980, 600);
+        if (shown) window.show();
+    }
+    static records::RecorderOptions InFolder(const QString& folder) {
+        records::RecorderOptions options;
+        options.folder = folder;
+        return options;
+    }
+    records::Recorder recorder;
+    records::TrendsWindow window;
+};
+
 // The trends window drawing 7 days of four values: query, thinning, series and painting.
 void BM_TrendWindow7Days(benchmark::State& state) {
     static QTemporaryDir dir;
     const int64_t now = 1'800'000'000'000;
     MadeRecord(dir.path(), 6, now, FillTwoDaysAndAWeek);
-    records::RecorderOptions options;
-    options.folder = dir.path();
-    records::Recorder recorder(options);
-    records::TrendsWindow window(&recorder);
-    window.resize(980, 600);
+    TrendBench bench(dir.path(), false);
+    records::TrendsWindow& window = bench.window;
     window.setRangeChoice(5);
     window.setChannels({0, 3, 6, 9});
     for (auto _ : state) {
@@ -417,12 +429,8 @@ void BM_TrendFlakyWeek(benchmark::State& state) {
     static QTemporaryDir dir;
     const int64_t now = QDateTime::currentMSecsSinceEpoch() / 60'000 * 60'000;
     MadeRecord(dir.path(), 6, now, FillFlakyWeek);
-    records::RecorderOptions options;
-    options.folder = dir.path();
-    records::Recorder recorder(options);
-    records::TrendsWindow window(&recorder);
-    window.resize(980, 600);
-    window.show();
+    TrendBench bench(dir.path(), true);
+    records::TrendsWindow& window = bench.window;
     window.setRangeChoice(5);
     window.setChannels({0, 3, 6, 9});
     window.sync();
@@ -455,12 +463,8 @@ void BM_TrendRangeSwitch(benchmark::State& state) {
     static QTemporaryDir dir;
     const int64_t now = QDateTime::currentMSecsSinceEpoch() / 60'000 * 60'000;
     MadeRecord(dir.path(), 6, now, FillFlakyWeek);
-    records::RecorderOptions options;
-    options.folder = dir.path();
-    records::Recorder recorder(options);
-    records::TrendsWindow window(&recorder);
-    window.resize(980, 600);
-    window.show();
+    TrendBench bench(dir.path(), true);
+    records::TrendsWindow& window = bench.window;
     window.setChannels({0, 3, 6, 9});
     std::vector<double> gaps, drawn;
     for (auto _ : state) {
@@ -495,12 +499,8 @@ void BM_TrendYearCsvExport(benchmark::State& state) {
     static QTemporaryDir dir;
     const int64_t now = QDateTime::currentMSecsSinceEpoch() / 60'000 * 60'000;
     MadeRecord(dir.path(), 6, now, FillYearLogged);
-    records::RecorderOptions options;
-    options.folder = dir.path();
-    records::Recorder recorder(options);
-    records::TrendsWindow window(&recorder);
-    window.resize(980, 600);
-    window.show();
+    TrendBench bench(dir.path(), true);
+    records::TrendsWindow& window = bench.window;
     window.setRangeChoice(5);
     window.setChannels({0, 3, 6, 9});
     window.showRange(now - 365 * 86'400'000LL, now);
