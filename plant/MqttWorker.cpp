@@ -326,7 +326,6 @@ void MqttWorker::Shared::run() {
             timeoutMs = static_cast<int>(std::clamp<int64_t>(left.count(), 0, kTickPickupMs));
         }
         waitForIo(timeoutMs);
-        journal();
     }
     goodbye();
     journal();
