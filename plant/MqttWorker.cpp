@@ -55,6 +55,8 @@ struct MqttWorker::Shared {
     bool stopAsked = false;
     bool finished = false;
     int wakeFd = -1;
+    // The bdSeq of the last connection attempt, -1 before the first.
+    std::atomic<int> attemptedBdSeq{-1};
 
     // Only the worker's thread touches what follows.
     mosquitto* mosq = nullptr;
@@ -148,6 +150,7 @@ bool MqttWorker::Shared::setUp() {
 }
 
 void MqttWorker::Shared::attempt() {
+    attemptedBdSeq = node.bdSeq();
     {
         std::lock_guard lock(reportMutex);
         if (reports.attempting) reports.attempting(node.bdSeq());
@@ -371,6 +374,10 @@ void MqttWorker::post(Item item) {
     }
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(shared_->wakeFd, &one, sizeof one);
+}
+
+int MqttWorker::attemptedBdSeq() const {
+    return shared_->attemptedBdSeq.load();
 }
 
 void MqttWorker::stop(bool wait) {

@@ -74,6 +74,8 @@ class MqttWorker {
     // inside a library call then is let go and ends on its own. Without, the thread says
     // goodbye on its own and the caller goes on at once. Nothing is reported after either.
     void stop(bool wait = true);
+    // The bdSeq the last connection attempt took, -1 before the first. Thread-safe.
+    int attemptedBdSeq() const;
 
   private:
     struct Shared;

@@ -20,11 +20,24 @@ Publisher::Publisher(PublisherOptions options, QObject* parent)
 }
 
 Publisher::~Publisher() {
-    if (worker_) worker_->stop();
+    if (!worker_) return;
+    worker_->stop();
+    keepBdSeq();
 }
 
 void Publisher::letGo() {
-    worker_.reset();  // the worker's end asks its thread to stop and does not wait
+    if (worker_) {
+        worker_->stop(false);
+        keepBdSeq();
+    }
+    worker_.reset();
+}
+
+void Publisher::keepBdSeq() {
+    // The thread's own reports of its attempts may still be on their way when it stops:
+    // the last number it took is kept here, for the station's next run.
+    const int used = worker_->attemptedBdSeq();
+    if (used >= 0 && options_.bdSeqTaken) options_.bdSeqTaken(nodeId_, used);
 }
 
 void Publisher::setStatus(const QString& text) {

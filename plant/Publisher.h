@@ -72,6 +72,7 @@ class Publisher : public QObject {
 
   private:
     void start(const QString& nodeId);
+    void keepBdSeq();
     void setStatus(const QString& text);
 
     PublisherOptions options_;
